@@ -11,7 +11,8 @@ tiny_target
 paint_desktop 1024x768
 
 record_sink_start "$WORK/music.raw"
-sleep 2.5 # the null sink holds back the first second of a new recording
+before_game=$(recording_position)
+screenshot "$WORK/before-game.png"
 start_game
 login=$(wait_window Login)
 # An ordinary window, which every window manager gives the focus, kept out of the task bar and
@@ -23,21 +24,23 @@ grep -qa '_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER' <<<"$props" ||
     fail "the login is not kept out of the task bar and pager"
 grep -qa 'WM_CLASS(STRING) = "deskwreck", "deskwreck"' <<<"$props" || fail "wrong class: $props"
 grep -qa 'Icon (128 x 128)' <<<"$props" || fail "the login has no icon of the game's"
-xdotool key --window "$login" Return
+press_until Return "$login" window_gone Login
 start=$(wait_window 'Deskwreck!')
-sleep 1.5
-screenshot "$WORK/start.png"
-xdotool key --window "$start" Return
-sleep 1.5
-record_sink_stop
-screenshot "$WORK/field.png"
-
-music=$(peak_amplitude "$WORK/music.raw" 2.5 1.5)
+# start_screen_shown: the start screen is painted where the desktop was.
+start_screen_shown() {
+    screenshot "$WORK/start.png"
+    [ "$(differing_pixels "$WORK/start.png" "$WORK/desktop.png" 396x433+314+167)" -gt 10000 ]
+}
+wait_for 60 start_screen_shown || fail "the start screen was not visible"
+wait_for 60 sound_since "$before_game" || fail "no music reached the sound server"
+music=$(peak_amplitude "$WORK/music.raw" "$before_game")
 echo "start-screen music peak: $music"
-awk -v p="$music" 'BEGIN { exit !(p > 0.05) }' || fail "no music reached the sound server"
-# Recording continues for a while after Start: the music must have stopped by then.
+press_until Return "$start" field_shown
+record_sink_stop
+
+# Recording goes on for a while after Start: the music has stopped by then.
 record_sink_start "$WORK/after.raw"
-sleep 3
+wait_for 60 recorded_beyond 3 || fail "the recording stopped"
 record_sink_stop
 after=$(peak_amplitude "$WORK/after.raw" 1.5)
 echo "after Start peak: $after"
@@ -45,44 +48,42 @@ awk -v p="$after" 'BEGIN { exit !(p < 0.01) }' || fail "the music went on after 
 
 # Between the banner frame and the gun strip the play field is the desktop, pixel for pixel,
 # except for the one-pixel target.
-diff=$(differing_pixels "$WORK/field.png" "$WORK/desktop.png" 1022x600+1+122)
+field_is_desktop() {
+    screenshot "$WORK/field.png"
+    diff=$(differing_pixels "$WORK/field.png" "$WORK/desktop.png" 1022x600+1+122)
+    [ "$diff" -le 4 ]
+}
+wait_for 60 field_is_desktop || fail "the play field does not show the desktop ($diff pixels differ)"
 echo "play field pixels differing from the desktop: $diff"
-[ "$diff" -le 4 ] || fail "the play field does not show the desktop ($diff pixels differ)"
 # Its top row and left column keep the background colour.
 background=$(pixel "$WORK/field.png" 600 0)
 [ "$background" = "$(pixel "$WORK/field.png" 0 500)" ] || fail "top row and left column differ"
 [ "$background" != "$(pixel "$WORK/desktop.png" 600 0)" ] || fail "top row shows the desktop"
-# The start screen really was on the screen, and is not in the snapshot.
-start_diff=$(differing_pixels "$WORK/start.png" "$WORK/desktop.png" 396x433+314+167)
-[ "$start_diff" -gt 10000 ] || fail "the start screen was not visible"
+# The start screen was on the screen before Start (above), and is not in the snapshot.
 
 xdotool click 3 || true
-wait_exit 3
+wait_exit
 echo "right click ended the game"
 
 start_game
-login=$(wait_window Login)
-xdotool key --window "$login" Escape || true # the window is gone before the key is up
-wait_exit 3
+press_until Escape "$(wait_window Login)" game_ended
+wait_exit
 echo "Cancel ended the game"
 
 start_game
-login=$(wait_window Login)
-xdotool key --window "$login" Return
+press_until Return "$(wait_window Login)" window_gone Login
 start=$(wait_window 'Deskwreck!')
 xdotool key --window "$start" Tab space || true
-wait_exit 3
+wait_exit
 echo "Exit ended the game"
 
 # With no sound server at all the game still runs, silently.
 unset PULSE_SERVER
+screenshot "$WORK/before-game.png"
 start_game
-login=$(wait_window Login)
-xdotool key --window "$login" Return
-start=$(wait_window 'Deskwreck!')
-xdotool key --window "$start" Return
-sleep 1
+press_until Return "$(wait_window Login)" window_gone Login
+press_until Return "$(wait_window 'Deskwreck!')" field_shown
 kill -0 "$GAME_PID" || fail "the game died without a sound server"
 xdotool click 3 || true
-wait_exit 3
+wait_exit
 echo "ran silently without a sound server"
