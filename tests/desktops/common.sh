@@ -69,8 +69,10 @@ wait_for() {
     done
 }
 
+# desktop_chroot NAME PACKAGE...: a Debian 12 chroot, whose GNOME Shell 43 and KWin 5.27 these
+# runs are written for.
 desktop_chroot() {
-    "$SOURCE_DIR/tools/debian-chroot.sh" make "$@" ||
+    "$SOURCE_DIR/tools/debian-chroot.sh" make --release bookworm "$@" ||
         fail "the $1 chroot could not be made"
 }
 

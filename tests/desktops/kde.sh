@@ -16,10 +16,11 @@ KDE_HOME=$WORK/home
 KDE_DEADLINE=${KDE_DEADLINE:-120} # seconds for anything the session must do; generous when loaded
 SHOTS=$WORK/shots
 
-# kde_chroot: the chroot, made when missing. KWin's file capability (cap_sys_resource) is removed:
-# a container may refuse to start a program that carries one.
+# kde_chroot: the Debian 12 chroot, whose KWin 5.27 these runs are written for, made when missing.
+# KWin's file capability (cap_sys_resource) is removed: a container may refuse to start a program
+# that carries one.
 kde_chroot() {
-    KDE_ROOT=$("$SOURCE_DIR/tools/debian-chroot.sh" make kde "${KDE_PACKAGES[@]}")
+    KDE_ROOT=$("$SOURCE_DIR/tools/debian-chroot.sh" make --release bookworm kde "${KDE_PACKAGES[@]}")
     if chroot "$KDE_ROOT" getcap /usr/bin/kwin_wayland | grep -q cap_; then
         chroot "$KDE_ROOT" setcap -r /usr/bin/kwin_wayland
     fi

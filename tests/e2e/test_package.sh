@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: lintian finds neither error nor warning in it. Installed by apt without its
-# recommendations into a Debian 12 system of its own, it starts under Xvfb: the login dialog
-# shows. Its own files, unpacked into a folder owned by root and started by a player who cannot
+# recommendations into a system of its own of the Debian release this machine runs, it starts
+# under Xvfb: the login dialog shows. Its own files, unpacked into a folder owned by root and started by a player who cannot
 # write there, keep that player's picture (in a folder named in Cyrillic) and caption in
 # ~/.config/deskwreck across a restart, and the program folder stays as it was unpacked.
 source "$(dirname "$0")/lib.sh"
@@ -16,21 +16,22 @@ lintian --fail-on error,warning "$deb" >"$WORK/lintian.log" 2>&1 ||
 echo "depends: $(dpkg-deb -f "$deb" Depends)"
 echo "recommends: $(dpkg-deb -f "$deb" Recommends)"
 
-# The system: Debian 12's minimal base and the packages the .deb depends on, installed without
+# The system: this release's minimal base and the packages the .deb depends on, installed without
 # their recommendations, made once and kept outside the clone; each run installs into a copy.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi
 }
 chroot_tool=$SOURCE_DIR/tools/debian-chroot.sh
+release=$(. /etc/os-release && echo "$PRETTY_NAME")
 mapfile -t depends < <(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//' |
     awk 'NF { print $1 }' | sort -u)
 system=$(as_root "$chroot_tool" make package-test "${depends[@]}") ||
-    fail "no Debian 12 system to install the package into (this part needs root, or sudo without a password)"
+    fail "no Debian system to install the package into (this part needs root, or sudo without a password)"
 as_root cp -a "$system" "$WORK/system"
 as_root cp "$deb" "$WORK/system/tmp.deb"
 as_root "$chroot_tool" enter "$WORK/system" -- env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y --no-install-recommends /tmp.deb >"$WORK/chroot-apt.log" 2>&1 ||
-    { cat "$WORK/chroot-apt.log" >&2; fail "apt cannot install the package on Debian 12"; }
+    { cat "$WORK/chroot-apt.log" >&2; fail "apt cannot install the package on $release"; }
 installed=$(as_root chroot "$WORK/system" dpkg-query -W -f='${Status}' deskwreck)
 [ "$installed" = "install ok installed" ] || fail "deskwreck is not installed in the system: $installed"
 
@@ -44,7 +45,7 @@ wait_for 60 window_shown Login ||
     { cat "$WORK/chroot-game.log" >&2; fail "the installed game shows no login dialog"; }
 press_until Escape "$WINDOW_ID" game_ended
 wait_exit
-echo "installed without recommendations on Debian 12, the game started and showed its login dialog"
+echo "installed without recommendations on $release, the game started and showed its login dialog"
 
 ROOT="$WORK/root"
 FOLDER="$ROOT/usr/lib/deskwreck"
