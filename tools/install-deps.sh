@@ -21,14 +21,17 @@ if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
     packages+=(plasma-wayland-protocols)
 fi
 if [ "${1:-}" = test ] || [ "${1:-}" = package ]; then
-    packages+=(dpkg-dev)
+    # CPack's .deb generator reads the executable's kind with file.
+    packages+=(dpkg-dev file)
 fi
 if [ "${1:-}" = test ]; then
-    # The package's test installs it into a Debian 12 system of its own.
-    packages+=(lintian debootstrap)
+    # The package's test installs it into a Debian system of its own; the settings files' tests
+    # make files the game cannot write with chattr.
+    packages+=(lintian debootstrap e2fsprogs)
 fi
 if [ "${1:-}" = test ] || [ "${1:-}" = fuzz ]; then
-    packages+=(clang-14 libclang-rt-14-dev)
+    # The release's own clang, whatever its version, with the sanitizers' and libFuzzer's runtime.
+    packages+=(clang libclang-rt-dev)
 fi
 if [ "${1:-}" = bench ]; then
     packages+=(valgrind)

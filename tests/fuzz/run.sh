@@ -10,7 +10,7 @@ targets=${FUZZ_TARGETS:-settings_files picture_loader wave_decoder}
 
 [ -f "$build/build.ninja" ] ||
     cmake -S "$source_dir/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+        -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build"
 
 failed=0
