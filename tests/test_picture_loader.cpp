@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <sys/stat.h>
 
@@ -57,10 +58,25 @@ QByteArray bitmapClaiming(qint32 width, qint32 height) {
     return bytes;
 }
 
-void skipWithoutSuite() {
-    if (!QDir(suiteFolder("g")).exists())
-        QSKIP("the BMP suite is not beside the project (../shared/testdata/bmpsuite)");
+// A 16-bit bitmap holds 5 or 6 bits a component. Widened to 8 bits it is the value scaled to 255
+// (31 is 255), and decoders that shift instead (31 is 248) stand less than one step of the
+// component's own width from that: no further is right.
+bool nearStored16(QRgb shown, QRgb original, Encoding encoding) {
+    const auto near = [](int component, int written, int bits) {
+        const double most = (1 << bits) - 1, stored = written >> (8 - bits);
+        return std::abs(component - stored * 255 / most) < 255 / most;
+    };
+    const int greenBits = encoding == Encoding::Bitfields565 ? 6 : 5;
+    return near(qRed(shown), qRed(original), 5) &&
+           near(qGreen(shown), qGreen(original), greenBits) &&
+           near(qBlue(shown), qBlue(original), 5);
 }
+
+bool suiteMissing() {
+    return !QDir(suiteFolder("g")).exists();
+}
+constexpr const char* kNoSuite =
+    "the BMP suite is not beside the project (../shared/testdata/bmpsuite)";
 
 } // namespace
 
@@ -117,8 +133,18 @@ void TestPictureLoader::everyKindLoadsWithItsPixels() {
     QVERIFY(image);
     QCOMPARE(image->size(), QSize(7, 5));
     for (const QPoint at :
-         {QPoint(0, 0), QPoint(6, 0), QPoint(1, 0), QPoint(0, 4), QPoint(6, 4), QPoint(3, 2)})
-        QCOMPARE(QColor(image->pixel(at)), QColor(picture.pixel(at)));
+         {QPoint(0, 0), QPoint(6, 0), QPoint(1, 0), QPoint(0, 4), QPoint(6, 4), QPoint(3, 2)}) {
+        if (bits != 16) {
+            QCOMPARE(QColor(image->pixel(at)), QColor(picture.pixel(at)));
+            continue;
+        }
+        QVERIFY2(nearStored16(image->pixel(at), picture.pixel(at), Encoding(encoding)),
+                 qPrintable(
+                     QStringLiteral("(%1, %2) shows %3 for %4")
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(QColor(image->pixel(at)).name(), QColor(picture.pixel(at)).name())));
+    }
 }
 
 void TestPictureLoader::brokenBitmapsFail_data() {
@@ -153,7 +179,8 @@ void TestPictureLoader::impossibleBitmapsFail() {
 }
 
 void TestPictureLoader::suiteGoodBitmapsLoadAtTheirSize() {
-    skipWithoutSuite();
+    if (suiteMissing())
+        QSKIP(kNoSuite);
     const QStringList names = bitmapsIn(suiteFolder("g"));
     QCOMPARE(names.size(), 27);
     for (const QString& name : names) {
@@ -164,7 +191,8 @@ void TestPictureLoader::suiteGoodBitmapsLoadAtTheirSize() {
 }
 
 void TestPictureLoader::suiteQuestionableAndBadBitmapsDoNoHarm() {
-    skipWithoutSuite();
+    if (suiteMissing())
+        QSKIP(kNoSuite);
     for (const QString kind : {"q", "b"}) {
         const QStringList names = bitmapsIn(suiteFolder(kind));
         QVERIFY(names.size() > 10);
@@ -208,8 +236,8 @@ void TestPictureLoader::fifoFailsWithoutBlocking() {
         std::async(std::launch::async, [&] { return loadPicture(dir.filePath("pipe.bmp")); });
     if (load.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
         QFile writer(dir.filePath("pipe.bmp")); // lets a blocked reader go before failing
-        writer.open(QIODevice::WriteOnly);
-        writer.close();
+        if (writer.open(QIODevice::WriteOnly))
+            writer.close();
         load.wait();
         QFAIL("loading a FIFO blocked");
     }

@@ -6,8 +6,9 @@
 namespace bmptest {
 namespace {
 
-// Components of 0, 128 and 248 are exact in 5 and 6 bits as well as in 8.
-const QList<QRgb> kColours{qRgb(248, 0, 0), qRgb(0, 248, 128), qRgb(0, 0, 248),
+// Components of 0, 128 and 248 are exact in 5 and 6 bits as well as in 8. A green of 128 sets
+// the top bit of a 6-bit green alone, so that 565 pixels read as 555 show a wrong colour.
+const QList<QRgb> kColours{qRgb(248, 0, 0), qRgb(0, 248, 128), qRgb(0, 128, 248),
                            qRgb(248, 248, 128)};
 
 QList<QRgb> paletteOf(const QImage& picture, const Layout& layout) {
