@@ -1,9 +1,11 @@
 // The real sound output over OpenAL Soft, heard through its wave driver: a played file reaches
-// the mix whole, from its first sample, soon after "play"; shots fired 50 ms apart overlap, the
-// first one not cut short; "close" and stopAll silence; the start screen's music and the play
-// field's shot sound play at once; an idle device rests, but not under a playing sound; float and
-// stereo waves play; missing and broken files only mean silence and the next good file plays; with
-// no device every call is a quiet no-op, and the sound stays open for a device found later.
+// the mix whole, from its first sample, soon after "play", and is over when it ends; shots fired
+// 50 ms apart overlap, the first one not cut short; "close" and stopAll silence within a few
+// milliseconds; the start screen's music and the play field's shot sound play at once; an idle
+// device rests, but not under a playing sound; float and stereo waves play; missing and broken
+// files only mean silence and the next good file plays; with no device every call is a quiet
+// no-op, and the sound stays open for a device found later. What is heard is measured, not bit
+// patterns: a mixer may end a sound by holding its last level and fading it out.
 #include "components/MMControl.h"
 #include "components/OpenAlSoundOutput.h"
 #include "support/SoundCapture.h"
@@ -24,6 +26,9 @@ namespace {
 // How long after "play" the sound may start in the mix: a few mixer periods, with room for a
 // busy machine.
 constexpr int kLatencyMs = 150;
+
+// How long a stopped sound may take to fall silent.
+constexpr int kStopFadeMs = 5;
 
 std::size_t samplesIn(qint64 ms) {
     return static_cast<std::size_t>(ms * kRate / 1000);
@@ -105,7 +110,7 @@ void TestSoundOutput::playReachesTheMixFromTheFirstSample() {
     QVERIFY(at.has_value());
     QVERIFY2(*at <= samplesIn(playedAt + kLatencyMs), qPrintable(QString::number(*at)));
     QVERIFY(subtract(mix, shot, *at));
-    QVERIFY(silent(mix));
+    QVERIFY(silent(mix, 0, {endOf(shot, *at)}));
 }
 
 void TestSoundOutput::shotsInQuickSuccessionOverlap() {
@@ -128,6 +133,7 @@ void TestSoundOutput::shotsInQuickSuccessionOverlap() {
     // Three whole copies, each a little after the one before, and nothing else.
     auto mix = mixOf(output);
     std::size_t previous = 0;
+    std::vector<Ending> endings;
     for (int shotNumber = 0; shotNumber < 3; ++shotNumber) {
         const auto at = find(mix, shot, previous);
         QVERIFY2(at.has_value(), qPrintable(QString("shot %1").arg(shotNumber)));
@@ -136,9 +142,10 @@ void TestSoundOutput::shotsInQuickSuccessionOverlap() {
             QVERIFY(*at - previous <= samplesIn(50 + kLatencyMs));
         }
         QVERIFY(subtract(mix, shot, *at));
+        endings.push_back(endOf(shot, *at));
         previous = *at;
     }
-    QVERIFY(silent(mix));
+    QVERIFY(silent(mix, 0, endings));
 }
 
 void TestSoundOutput::closeStopsTheSound() {
@@ -187,21 +194,29 @@ void TestSoundOutput::stopAllSilencesEveryControl() {
         QTest::qWait(400);
     }
 
-    // Both began, both ended together, and the mix is silent from then on.
-    auto mix = mixOf(output);
+    // Both began and played sample for sample until the stop, which silenced both together
+    // within a few milliseconds (OpenAL Soft 1.24 fades a stopped sound over 64 samples).
+    const auto mix = mixOf(output);
     const auto musicAt = find(mix, music);
     QVERIFY(musicAt.has_value());
     const std::size_t stoppedBy = *musicAt + samplesIn(150 + kLatencyMs);
     QVERIFY(mix.size() > stoppedBy + samplesIn(100));
-    QVERIFY(silent(mix, stoppedBy));
-    const auto musicEnd = std::find_if(mix.rbegin(), mix.rend(), [](auto s) { return s != 0; });
-    const auto heard = static_cast<std::size_t>(mix.rend() - musicEnd) - *musicAt;
-    QVERIFY(subtract(mix, {music.begin(), music.begin() + heard}, *musicAt));
-    const auto shotAt = find(mix, shot);
+    const auto upToMixEnd = [&](const std::vector<std::int16_t>& sound, std::size_t at) {
+        return std::vector<std::int16_t>(sound.begin(),
+                                         sound.begin() + std::min(sound.size(), mix.size() - at));
+    };
+    auto unstopped = mix; // less both sounds as they would have gone on
+    QVERIFY(subtract(unstopped, upToMixEnd(music, *musicAt), *musicAt));
+    const auto shotAt = find(unstopped, shot);
     QVERIFY(shotAt.has_value());
     QVERIFY(*shotAt > *musicAt);
-    QVERIFY(subtract(mix, {shot.begin(), shot.begin() + (*musicAt + heard - *shotAt)}, *shotAt));
-    QVERIFY(silent(mix));
+    QVERIFY(subtract(unstopped, upToMixEnd(shot, *shotAt), *shotAt));
+    const auto stop = static_cast<std::size_t>(
+        std::find_if(unstopped.begin() + *musicAt, unstopped.end(), [](auto s) { return s != 0; }) -
+        unstopped.begin());
+    QVERIFY(stop > *shotAt);
+    QVERIFY2(stop <= stoppedBy, qPrintable(QString::number(stop)));
+    QVERIFY(silent(mix, stop + samplesIn(kStopFadeMs)));
 }
 
 void TestSoundOutput::musicAndShotSoundPlayTogether() {
@@ -233,12 +248,13 @@ void TestSoundOutput::musicAndShotSoundPlayTogether() {
     QVERIFY(shotAt.has_value());
     QVERIFY(*shotAt > *musicAt);
     QVERIFY(subtract(mix, shot, *shotAt));
-    QVERIFY(silent(mix));
+    QVERIFY(silent(mix, 0, {endOf(music, *musicAt), endOf(shot, *shotAt)}));
 }
 
 // An idle device rests, but never under a sound still playing, and the next shot wakes it.
 void TestSoundOutput::idleDeviceRestsOnlyWhenNothingPlays() {
-    QVERIFY(writePcm16(path("long.wav"), noise(kRate * 2, 12)));
+    const auto longSound = noise(kRate * 2, 12);
+    QVERIFY(writePcm16(path("long.wav"), longSound));
     const auto shot = noise(kRate / 5, 13);
     QVERIFY(writePcm16(path("succ.wav"), shot));
     auto output = std::make_unique<OpenAlSoundOutput>();
@@ -254,14 +270,21 @@ void TestSoundOutput::idleDeviceRestsOnlyWhenNothingPlays() {
     QVERIFY(!output->isResting());
     QTest::qWait(500);
 
-    // Waking starts the wave driver's file afresh: it holds the shot and nothing else. The
-    // shot comes whole, after the silence that a sound server just started may drop.
+    // Waking starts the wave driver's file afresh (OpenAL Soft 1.24's keeps what it wrote before
+    // the rest: the long sound, whole). The shot comes whole, after the silence that a sound
+    // server just started may drop, and nothing else is heard.
     auto mix = mixOf(output);
+    std::vector<Ending> endings;
+    if (const auto longAt = find(mix, longSound)) {
+        QVERIFY(subtract(mix, longSound, *longAt));
+        endings.push_back(endOf(longSound, *longAt));
+    }
     const auto at = find(mix, shot);
     QVERIFY(at.has_value());
     QVERIFY2(*at >= 256, qPrintable(QString::number(*at))); // more than a period of silence
     QVERIFY(subtract(mix, shot, *at));
-    QVERIFY(silent(mix));
+    endings.push_back(endOf(shot, *at));
+    QVERIFY(silent(mix, 0, endings));
 }
 
 void TestSoundOutput::floatAndStereoWavesPlay() {
@@ -293,7 +316,7 @@ void TestSoundOutput::floatAndStereoWavesPlay() {
     const auto stereoAt = find(mix, sum);
     QVERIFY(stereoAt.has_value());
     QVERIFY(subtract(mix, sum, *stereoAt));
-    QVERIFY(silent(mix));
+    QVERIFY(silent(mix, 0, {endOf(shot, *floatAt), endOf(sum, *stereoAt)}));
 }
 
 void TestSoundOutput::badFilesAreSilentAndTheNextGoodOpenWorks() {
@@ -337,7 +360,7 @@ void TestSoundOutput::badFilesAreSilentAndTheNextGoodOpenWorks() {
     const auto at = find(mix, shot);
     QVERIFY(at.has_value());
     QVERIFY(subtract(mix, shot, *at));
-    QVERIFY(silent(mix));
+    QVERIFY(silent(mix, 0, {endOf(shot, *at)}));
 }
 
 void TestSoundOutput::noDeviceIsSilentAndQuiet_data() {

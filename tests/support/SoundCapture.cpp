@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace soundtest {
@@ -74,12 +75,17 @@ bool writeFloat(const QString& path, const std::vector<std::int16_t>& samples) {
     return writeFile(path, bytes);
 }
 
+// OpenAL Soft 1.24's wave driver writes its header again when the device starts anew after a
+// rest, and keeps what it wrote before: the last header is the one whose sizes hold.
 std::vector<std::int16_t> readCapture(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    qsizetype at = 12; // past "RIFF", the size and "WAVE"
+    qsizetype header = bytes.lastIndexOf("RIFF");
+    while (header > 0 && bytes.mid(header + 8, 4) != "WAVE")
+        header = bytes.lastIndexOf("RIFF", header - 1);
+    qsizetype at = std::max<qsizetype>(header, 0) + 12; // past "RIFF", the size and "WAVE"
     while (at + 8 <= bytes.size()) {
         const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
         if (bytes.mid(at, 4) == "data") {
@@ -116,10 +122,27 @@ bool subtract(std::vector<std::int16_t>& mix, const std::vector<std::int16_t>& s
     return true;
 }
 
-bool silent(const std::vector<std::int16_t>& mix, std::size_t from) {
-    return from >= mix.size() ||
-           std::all_of(mix.begin() + static_cast<std::ptrdiff_t>(from), mix.end(),
-                       [](std::int16_t sample) { return sample == 0; });
+Ending endOf(const std::vector<std::int16_t>& sound, std::size_t at) {
+    return {at + sound.size(), sound.empty() ? std::int16_t(0) : sound.back()};
+}
+
+bool silent(const std::vector<std::int16_t>& mix, std::size_t from,
+            const std::vector<Ending>& endings) {
+    constexpr std::size_t kWindow = kRate / 1000;
+    constexpr std::size_t kFade = kRate / 100;
+    constexpr double kInaudible = 32768 * 0.001; // -60 dB
+    for (std::size_t start = from; start + kWindow <= mix.size(); ++start) {
+        double energy = 0;
+        for (std::size_t i = start; i < start + kWindow; ++i)
+            energy += double(mix[i]) * mix[i];
+        double allowed = kInaudible;
+        for (const Ending& ending : endings)
+            if (start + kWindow > ending.at && start < ending.at + kFade)
+                allowed += std::abs(ending.level);
+        if (std::sqrt(energy / kWindow) > allowed)
+            return false;
+    }
+    return true;
 }
 
 } // namespace soundtest

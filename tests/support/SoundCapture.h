@@ -27,6 +27,13 @@ bool writeFloat(const QString& path, const std::vector<std::int16_t>& samples);
 // The samples of a 16-bit capture, empty when the file holds no data chunk.
 std::vector<std::int16_t> readCapture(const QString& path);
 
+// Where a sound's last sample stands in the mix, and its value.
+struct Ending {
+    std::size_t at;
+    std::int16_t level;
+};
+Ending endOf(const std::vector<std::int16_t>& sound, std::size_t at);
+
 // Where the first `probe` samples of the sound stand in the mix, searching from `from`.
 std::optional<std::size_t> find(const std::vector<std::int16_t>& mix,
                                 const std::vector<std::int16_t>& sound, std::size_t from = 0,
@@ -36,6 +43,11 @@ std::optional<std::size_t> find(const std::vector<std::int16_t>& mix,
 bool subtract(std::vector<std::int16_t>& mix, const std::vector<std::int16_t>& sound,
               std::size_t at);
 
-bool silent(const std::vector<std::int16_t>& mix, std::size_t from = 0);
+// Whether a listener hears nothing in the mix from `from` on: every 1 ms window is at least
+// 60 dB below full scale. In the 10 ms after each of the endings, the mixer may go on at the
+// sound's last level and fade it out (OpenAL Soft 1.24 holds it to the end of its mixing period,
+// then fades over 64 samples), but no louder: that is no new sound.
+bool silent(const std::vector<std::int16_t>& mix, std::size_t from = 0,
+            const std::vector<Ending>& endings = {});
 
 } // namespace soundtest
