@@ -208,8 +208,8 @@ QString FakePortal::writeFile(bool picture) {
         m_picture.save(path, "PNG");
     } else {
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("not a picture at all\n");
+        if (!file.open(QIODevice::WriteOnly) || file.write("not a picture at all\n") < 0)
+            qFatal("cannot write %s", qPrintable(path));
     }
     files << path;
     if (echo) {

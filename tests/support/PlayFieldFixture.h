@@ -20,7 +20,8 @@ struct PlayFieldFixture {
         : desktop(withDesktop ? testDesktop(screen) : QImage()) {
         for (const char* wave : {"shoot.wav", "dart.wav", "love.wav", "succ.wav", "guit.wav"}) {
             QFile file(folder.filePath(QString::fromLatin1(wave)));
-            file.open(QIODevice::WriteOnly);
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot make %s", wave);
         }
         range = std::make_unique<frmRange>(services(screen));
     }
