@@ -57,7 +57,9 @@ desktop_picture() {
 
 # start_sway SCALE2: two 1280x800 outputs, HEADLESS-1 at scale 1 and HEADLESS-2 at scale SCALE2
 # to its right, each with a wallpaper of its device pixels; sets WAYLAND_DISPLAY, SWAYSOCK,
-# XDG_RUNTIME_DIR and SWAY_DISPLAY (its XWayland).
+# XDG_RUNTIME_DIR and SWAY_DISPLAY (its XWayland). XWayland runs from the start and for as long
+# as sway does: one started on demand ends 10 s after its last client (sway 1.8 and later), and
+# the next one would not know the access the test's X clients, run as root, are given here.
 start_sway() {
     local logical2
     SCALE2=$1
@@ -69,7 +71,7 @@ start_sway() {
     cat >"$SWAY_DIR/config" <<CONFIG
 output HEADLESS-1 resolution 1280x800 position 0 0 scale 1 bg $SWAY_DIR/desktop-1.png fill
 output HEADLESS-2 resolution 1280x800 position 1280 0 scale $SCALE2 bg $SWAY_DIR/desktop-2.png fill
-xwayland enable
+xwayland force
 exec sh -c 'xhost +si:localuser:root >/dev/null 2>&1; env >$SWAY_DIR/env.tmp; mv $SWAY_DIR/env.tmp $SWAY_DIR/env'
 CONFIG
     chown -R $SWAY_UID:$SWAY_UID "$SWAY_DIR"
