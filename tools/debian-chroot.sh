@@ -91,6 +91,8 @@ enter_chroot() {
     unshare --mount --fork bash -euc '
         root=$1; shift
         mount --make-rprivate /
+        # A mount point of its own, so that a test inside can enter a chroot of its own in turn.
+        mount --bind "$root" "$root"
         mount -t proc proc "$root/proc"
         mount --rbind /sys "$root/sys"
         mount --rbind /dev "$root/dev"
