@@ -3,6 +3,8 @@
 # make test   installs what is missing, builds and runs every test
 # make test-desktops   installs what is missing, builds and runs the game in real GNOME and KDE
 #                      Plasma sessions, each in a Debian 12 chroot made once and cached (needs root)
+# make test-release RELEASE=trixie   runs make test (or RELEASE_TARGET) on another Debian release,
+#                                    in a minimal system of it made once and cached (needs root)
 # make fuzz   builds the fuzz targets with clang in build-fuzz and runs each for FUZZ_SECONDS
 # make install   installs the game for the current user (PREFIX, ~/.local by default)
 # make package   builds build/deskwreck_<version>_<arch>.deb, an install for every user under /usr
@@ -11,7 +13,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 CONFIGURE_ARGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
-.PHONY: all deps test-deps configure run test test-desktops fuzz resources bench install uninstall \
+.PHONY: all deps test-deps configure run test test-desktops test-release fuzz resources bench install uninstall \
 	package screenshots clean
 
 all: deps configure
@@ -43,6 +45,12 @@ test: test-deps all
 test-desktops: test-deps all
 	$(if $(filter 0,$(shell id -u)),,sudo) env BUILD_DIR=$(abspath $(BUILD)) SOURCE_DIR=$(CURDIR) \
 		bash tests/desktops/run.sh
+
+RELEASE ?= trixie
+RELEASE_TARGET ?= test
+
+test-release:
+	$(if $(filter 0,$(shell id -u)),,sudo) bash tools/test-on-release.sh $(RELEASE) $(RELEASE_TARGET)
 
 resources: all
 	cmake --build $(BUILD) --target make_resources
