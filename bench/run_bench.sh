@@ -65,9 +65,13 @@ for screen in 1920x1080 3840x2160; do
 done
 
 # GNOME Shell and KWin, each a whole test run of its own with its own clean-up.
-if [ "$short" = 0 ] && [ "$(id -u)" = 0 ]; then
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+if [ "$short" = 0 ] && [ "$(id -u)" = 0 ] && [ "$release" = bookworm ]; then
     source "$SOURCE_DIR/bench/desktop_starts.sh"
     desktop_starts 7 "$WORK/desktops.txt"
+elif [ "$short" = 0 ] && [ "$(id -u)" = 0 ]; then
+    echo "GNOME and KWin starts not measured: their sessions are Debian 12's, where a game" \
+        "built on $release does not run" >&2
 elif [ "$short" = 0 ]; then
     echo "GNOME and KWin starts not measured: their sessions run in chroots, which needs root" >&2
 fi

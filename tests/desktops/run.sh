@@ -5,6 +5,12 @@ set -euo pipefail
 
 : "${BUILD_DIR:?}" "${SOURCE_DIR:?}"
 export BUILD_DIR SOURCE_DIR
+# The sessions are Debian 12's (GNOME Shell 43, KWin 5.27) and run the game built here.
+release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+[ "$release" = bookworm ] || {
+    echo "the desktop runs need a game built on Debian 12, and this is $release" >&2
+    exit 1
+}
 failed=()
 for test in "$SOURCE_DIR"/tests/desktops/test_*.sh; do
     name=$(basename "$test" .sh)
