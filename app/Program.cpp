@@ -1,12 +1,10 @@
 #include "app/Program.h"
 
 #include "components/GameScreen.h"
-#include "components/WindowRole.h"
-#include "playfield/PortalDesktopSource.h"
+#include "desktop/WindowRole.h"
 #include "playfield/frmRange.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -28,20 +26,11 @@ PlayFieldServices makeServices(SoundOutput& sound, MessageBox& messages, Program
             settingsFolders};
 }
 
-// In a Wayland session the X root window holds no picture of the desktop, even for an X11 client
-// through XWayland: the desktop portal is asked instead.
-std::unique_ptr<DesktopSource> makeDesktopSource() {
-    if (isWaylandSession())
-        return std::make_unique<PortalDesktopSource>(QDBusConnection::sessionBus());
-    return std::make_unique<X11DesktopSource>();
-}
-
 } // namespace
 
 Program::Program() : Program(makeDesktopSource()) {
     // The portal learns who the game is at its first call.
-    if (isWaylandSession())
-        m_scope = std::make_unique<AppScope>(QDBusConnection::sessionBus());
+    m_scope = makeGameScope();
 }
 
 Program::Program(std::unique_ptr<DesktopSource> desktop, std::unique_ptr<MessageBox> messages)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "app/AppScope.h"
 #include "app/frmLogin.h"
 #include "app/frmStart.h"
 #include "components/MessageBox.h"
 #include "components/OpenAlSoundOutput.h"
 #include "components/ProgramEnd.h"
+#include "desktop/Desktop.h"
 #include "playfield/BrowserLauncher.h"
-#include "playfield/DesktopSource.h"
 
 #include <QObject>
 
@@ -44,7 +43,7 @@ class Program {
     std::unique_ptr<MessageBox> m_messages;
     QtProgramEnd m_programEnd{m_sound};
     std::unique_ptr<DesktopSource> m_desktop;
-    std::unique_ptr<AppScope> m_scope; // before the first call of the portal
+    std::unique_ptr<GameScope> m_scope; // before the first call of the portal
     XdgBrowserLauncher m_browser;
     settingsfiles::InstalledSettingsFolders m_settingsFolders;
     std::unique_ptr<frmLogin> m_login;

@@ -2,7 +2,7 @@
 
 #include "components/Placement.h"
 #include "components/ProgramEnd.h"
-#include "components/WindowRole.h"
+#include "desktop/WindowRole.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "components/MemoryPolicy.h"
 #include "components/Placement.h"
 #include "components/ProgramEnd.h"
-#include "components/WindowRole.h"
+#include "desktop/WindowRole.h"
 #include "playfield/frmRange.h"
 
 #include <QCloseEvent>

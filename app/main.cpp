@@ -1,5 +1,7 @@
 #include "app/Program.h"
-#include "components/WindowRole.h"
+#include "components/GameScreen.h"
+#include "desktop/Desktop.h"
+#include "desktop/WindowRole.h"
 
 #include <QApplication>
 
@@ -14,7 +16,7 @@ namespace {
 // gone. The game's own objects are gone by then and the compositor closes the connection with
 // the process, so a Wayland client ends here.
 void endWithoutWaylandTeardown(int status) {
-    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+    if (!isWaylandClient())
         return;
     std::fflush(nullptr);
     std::_Exit(status);
@@ -28,7 +30,7 @@ int main(int argc, char* argv[]) {
     application.setQuitOnLastWindowClosed(false);
     // The desktop entry's id is the game's name to the window system (the Wayland app id, the
     // desktop file its X11 windows name), so task bars show the entry's name and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Deskwreck"));
+    QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
     QApplication::setWindowIcon(windowrole::gameIcon());
     int status = 0;
     {

@@ -3,7 +3,7 @@
 // asks org.freedesktop.portal.Screenshot for a picture COUNT times, one after the other, and
 // prints the milliseconds from each call to its answer, one a line; the pictures are deleted
 // unread. Exits 1 when a request gets no picture.
-#include "playfield/PortalDesktopSource.h"
+#include "desktop/PortalDesktopSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -38,7 +38,7 @@ void choose(QScreen* screen) {
 }
 
 QScreen* underPointer() {
-    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+    if (isWaylandClient())
         return QGuiApplication::primaryScreen();
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     return screen ? screen : QGuiApplication::primaryScreen();
@@ -59,3 +59,7 @@ void centre(QWidget* window) {
 }
 
 } // namespace gamescreen
+
+bool isWaylandClient() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}

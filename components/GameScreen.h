@@ -25,3 +25,6 @@ units::ScreenMetrics metrics();
 void centre(QWidget* window);
 
 } // namespace gamescreen
+
+// Whether the game runs as a Wayland client (Qt's "wayland" platform, or one of its variants).
+bool isWaylandClient();

@@ -5,10 +5,10 @@
 #include "components/PictureLoader.h"
 #include "components/Placement.h"
 #include "components/ProgramEnd.h"
-#include "components/WindowRole.h"
+#include "desktop/DesktopSource.h"
+#include "desktop/WindowRole.h"
 #include "playfield/BlockTransfer.h"
 #include "playfield/BrowserLauncher.h"
-#include "playfield/DesktopSource.h"
 #include "playfield/FlatFrame.h"
 #include "playfield/Rules.h"
 #include "playfield/WindowRepaints.h"
@@ -190,19 +190,14 @@ void frmRange::takeSnapshot() {
     m_desktop = m_services.desktop.grab();
 }
 
-// A compositor that lays its outputs out in device pixels (mutter without scaled framebuffers)
-// reports a scaled screen at its device size, yet gives a full-screen window that size over the
-// scale. The snapshot, cut to the screen's own pixels at its scale, has the size the play field
-// really gets; a logical layout's snapshot is the screen's size but for rounding.
+// The play field covers what the window system really gives a full-screen window.
 void frmRange::fitToSnapshot() {
-    if (m_desktop.isNull())
-        return;
-    const QSize shown = m_desktop.deviceIndependentSize().toSize();
     QRect& screen = m_services.screenGeometry;
-    if (shown.width() + 1 >= screen.width() || shown.height() + 1 >= screen.height())
+    const QSize given = fullScreenSize(m_desktop, screen.size());
+    if (given == screen.size())
         return;
-    screen.setSize(shown);
-    resize(shown);
+    screen.setSize(given);
+    resize(given);
 }
 
 qreal frmRange::snapshotRatio() const {

@@ -1,8 +1,8 @@
 #include "settings/frmSettings.h"
 
-#include "components/DialogTitleBar.h"
 #include "components/GameScreen.h"
 #include "components/Placement.h"
+#include "desktop/DialogTitleBar.h"
 
 #include "settings/PasswordChange.h"
 #include "settings/SettingsRules.h"

@@ -5,8 +5,8 @@
 #include "support/FakePortal.h"
 #include "support/FakeSystemdManager.h"
 
-#include "app/AppScope.h"
-#include "playfield/PortalAppId.h"
+#include "desktop/AppScope.h"
+#include "desktop/PortalAppId.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // to that output's own device pixels: the measured two-output layout at scales 1 and 2, fractional
 // scales, outputs left of or above the origin, outputs side by side sharing no pixel, a scale-1
 // output upscaled in the picture coming back pixel for pixel, and GNOME's layout in device pixels.
-#include "playfield/OutputCut.h"
+#include "desktop/OutputCut.h"
 
 #include <QtTest>
 

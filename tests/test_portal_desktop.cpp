@@ -9,8 +9,8 @@
 // follows what GNOME Shell and KWin say of theirs.
 #include "support/FakePortal.h"
 
-#include "playfield/CloseAnimation.h"
-#include "playfield/PortalDesktopSource.h"
+#include "desktop/CloseAnimation.h"
+#include "desktop/PortalDesktopSource.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 
 #include "app/frmLogin.h"
 #include "app/frmStart.h"
-#include "components/DialogTitleBar.h"
-#include "components/WindowRole.h"
+#include "desktop/DialogTitleBar.h"
+#include "desktop/WindowRole.h"
 
 #include <QApplication>
 #include <QLabel>

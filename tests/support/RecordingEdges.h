@@ -1,8 +1,8 @@
 #pragma once
 
 #include "components/ProgramEnd.h"
+#include "desktop/DesktopSource.h"
 #include "playfield/BrowserLauncher.h"
-#include "playfield/DesktopSource.h"
 
 #include <QImage>
 #include <QStringList>

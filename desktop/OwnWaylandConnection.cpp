@@ -1,4 +1,4 @@
-#include "components/OwnWaylandConnection.h"
+#include "desktop/OwnWaylandConnection.h"
 
 #include <wayland-client.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "playfield/CloseAnimation.h"
-#include "playfield/DesktopSource.h"
+#include "desktop/CloseAnimation.h"
+#include "desktop/DesktopSource.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -59,7 +59,6 @@ class PortalDesktopSource final : public DesktopSource {
     // may take to leave the screen: GNOME fades both out in 100 ms, and a software-rendered
     // session can take a few frames more to draw the result.
     static constexpr int kQuestionSettleMs = 500;
-    static constexpr const char* kAppId = "org.example.Deskwreck";
     // How often the window manager's list is looked at while it still holds the hidden window.
     static constexpr int kListLookMs = 4;
 

@@ -1,11 +1,12 @@
-#include "playfield/PortalDesktopSource.h"
+#include "desktop/PortalDesktopSource.h"
 
-#include "components/DBusCalls.h"
-#include "components/OwnWaylandConnection.h"
 #include "components/PictureLoader.h"
-#include "components/X11Connection.h"
-#include "playfield/OutputCut.h"
-#include "playfield/PortalAppId.h"
+#include "desktop/DBusCalls.h"
+#include "desktop/Desktop.h"
+#include "desktop/OutputCut.h"
+#include "desktop/OwnWaylandConnection.h"
+#include "desktop/PortalAppId.h"
+#include "desktop/X11Connection.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDBusArgument>

@@ -1,6 +1,7 @@
-#include "components/DialogTitleBar.h"
+#include "desktop/DialogTitleBar.h"
 
-#include "components/OwnWaylandConnection.h"
+#include "components/GameScreen.h"
+#include "desktop/OwnWaylandConnection.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -49,9 +50,8 @@ void DialogTitleBar::mousePressEvent(QMouseEvent* event) {
 }
 
 bool toolkitDrawsFrames() {
-    static const bool draws =
-        QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-        // xdg-decoration is how Qt leaves the frame to the compositor.
-        !waylandCompositorOffers("zxdg_decoration_manager_v1").value_or(true);
+    static const bool draws = isWaylandClient() &&
+                              // xdg-decoration is how Qt leaves the frame to the compositor.
+                              !waylandCompositorOffers("zxdg_decoration_manager_v1").value_or(true);
     return draws;
 }

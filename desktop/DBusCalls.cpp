@@ -1,4 +1,4 @@
-#include "components/DBusCalls.h"
+#include "desktop/DBusCalls.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>

@@ -1,7 +1,7 @@
-#include "playfield/CloseAnimation.h"
+#include "desktop/CloseAnimation.h"
 
-#include "components/DBusCalls.h"
 #include "components/Units.h"
+#include "desktop/DBusCalls.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -50,6 +50,13 @@ class X11DesktopSource final : public DesktopSource {
     QImage m_picture;
 };
 
+// The size a full-screen window on a screen of `screenSize` really gets, from a snapshot of that
+// screen: a compositor that lays its outputs out in device pixels (mutter without scaled
+// framebuffers) reports a scaled screen at its device size, yet gives a full-screen window that
+// size over the scale. The snapshot, cut to the screen's own pixels at its scale, has that size;
+// a logical layout's snapshot is the screen's size but for rounding.
+QSize fullScreenSize(const QImage& snapshot, QSize screenSize);
+
 // Whether the game runs in a Wayland session, as a Wayland client or through XWayland: there
 // the X root window holds no picture of the desktop.
 bool isWaylandSession();

@@ -1,9 +1,8 @@
-#include "app/AppScope.h"
+#include "desktop/AppScope.h"
 
-#include "components/DBusCalls.h"
+#include "desktop/DBusCalls.h"
 
-#include "playfield/PortalAppId.h"
-#include "playfield/PortalDesktopSource.h"
+#include "desktop/PortalAppId.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -72,15 +71,13 @@ AppScope::AppScope(QDBusConnection bus, int waitMs) : m_bus(std::move(bus)) {
 }
 
 QString AppScope::unitName(qint64 pid) {
-    return QStringLiteral("app-%1-%2.scope")
-        .arg(QLatin1String(PortalDesktopSource::kAppId))
-        .arg(pid);
+    return QStringLiteral("app-%1-%2.scope").arg(QLatin1String(kAppId)).arg(pid);
 }
 
 void AppScope::join() {
     // Launched from its desktop entry, the game is in such a unit already. Any other program's
     // unit (a terminal's, an editor's) would have the player's answers stored under its id.
-    if (ownPortalAppId() == QLatin1String(PortalDesktopSource::kAppId)) {
+    if (ownPortalAppId() == QLatin1String(kAppId)) {
         settle();
         return;
     }

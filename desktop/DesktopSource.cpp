@@ -1,6 +1,6 @@
-#include "playfield/DesktopSource.h"
+#include "desktop/DesktopSource.h"
 
-#include "components/X11Connection.h"
+#include "desktop/X11Connection.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -50,4 +50,13 @@ void X11DesktopSource::capture(QScreen* screen, std::function<void()> ready) {
 bool isWaylandSession() {
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QSize fullScreenSize(const QImage& snapshot, QSize screenSize) {
+    if (snapshot.isNull())
+        return screenSize;
+    const QSize shown = snapshot.deviceIndependentSize().toSize();
+    if (shown.width() + 1 >= screenSize.width() || shown.height() + 1 >= screenSize.height())
+        return screenSize;
+    return shown;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/Desktop.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QObject>
@@ -13,7 +15,7 @@
 // its scope, and store the player's answers under it. Started from a terminal or a script the
 // game has none, and its answers would stand for every such program. Where no systemd user
 // manager answers, the game goes on as it is.
-class AppScope final : public QObject {
+class AppScope final : public QObject, public GameScope {
     Q_OBJECT
   public:
     static constexpr int kDefaultWaitMs = 2000;
@@ -22,9 +24,9 @@ class AppScope final : public QObject {
 
     // Moves the game into its scope unless it runs in a unit that gives it its id already; the
     // move is done, refused, or given up after the wait.
-    void join();
+    void join() override;
     // Runs `then` once the move is settled: at once if it is.
-    void whenSettled(std::function<void()> then);
+    void whenSettled(std::function<void()> then) override;
 
     // "app-org.example.Deskwreck-<pid>.scope"
     static QString unitName(qint64 pid);

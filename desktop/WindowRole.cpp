@@ -1,7 +1,7 @@
-#include "components/WindowRole.h"
+#include "desktop/WindowRole.h"
 
-#include "components/DialogTitleBar.h"
-#include "components/X11Connection.h"
+#include "desktop/DialogTitleBar.h"
+#include "desktop/X11Connection.h"
 
 #include <QDialog>
 #include <QIconEngine>

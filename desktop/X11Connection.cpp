@@ -1,4 +1,4 @@
-#include "components/X11Connection.h"
+#include "desktop/X11Connection.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>

@@ -1,4 +1,4 @@
-#include "playfield/OutputCut.h"
+#include "desktop/OutputCut.h"
 
 #include "components/Units.h"
 

@@ -1,4 +1,4 @@
-#include "playfield/PortalAppId.h"
+#include "desktop/PortalAppId.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,0 +1,18 @@
+#include "desktop/Desktop.h"
+
+#include "desktop/AppScope.h"
+#include "desktop/PortalDesktopSource.h"
+
+#include <QDBusConnection>
+
+std::unique_ptr<DesktopSource> makeDesktopSource() {
+    if (isWaylandSession())
+        return std::make_unique<PortalDesktopSource>(QDBusConnection::sessionBus());
+    return std::make_unique<X11DesktopSource>();
+}
+
+std::unique_ptr<GameScope> makeGameScope() {
+    if (!isWaylandSession())
+        return nullptr;
+    return std::make_unique<AppScope>(QDBusConnection::sessionBus());
+}
