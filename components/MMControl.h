@@ -13,9 +13,6 @@ class MMControl {
     MMControl(const MMControl&) = delete;
     MMControl& operator=(const MMControl&) = delete;
 
-    QString DeviceType = QStringLiteral("waveaudio");
-
-    const QString& FileName() const { return m_fileName; }
     void setFileName(const QString& path) { m_fileName = path; }
 
     // "open", "play", "prev" or "close"; any other word is ignored.

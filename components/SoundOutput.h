@@ -19,13 +19,3 @@ class SoundOutput {
     // Silences everything, for the end of the program.
     virtual void stopAll() = 0;
 };
-
-// Plays nothing: the stand-in when no device can be had.
-class SilentSoundOutput final : public SoundOutput {
-  public:
-    Handle open(const QString&) override { return 0; }
-    void play(Handle) override {}
-    void rewind(Handle) override {}
-    void close(Handle) override {}
-    void stopAll() override {}
-};
