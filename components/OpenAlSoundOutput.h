@@ -32,10 +32,6 @@ class OpenAlSoundOutput final : public SoundOutput {
     // Whether the device rests because nothing has played for a while; the next play wakes it.
     bool isResting() const;
 
-    // Voices per open sound: this many shots in quick succession overlap before the oldest is
-    // cut.
-    static constexpr int kVoicesPerSound = 8;
-
   private:
     struct Device;
     std::unique_ptr<Device> m_device;
