@@ -2,9 +2,9 @@
 // a text it cannot hold), the readers' field rules, names found without regard to case,
 // MEAS.DAT's scrambled lines, and writes that never lose the previous file when the folder or
 // the disk refuses them.
-#include "settings/files/SettingsFiles.h"
 #include "support/FileAttribute.h"
 #include "support/FolderBytes.h"
+#include "support/SingleFolderWriters.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // it as it was, every real-world bitmap as its picture, and its jumps at each tick of Timer1.
 #include "support/PlayFieldFixture.h"
 
-#include "settings/files/SettingsFiles.h"
+#include "support/SingleFolderWriters.h"
 
 #include <QDirIterator>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // The first byte of an input picks the name and its spelling, the rest is the file.
 #include "FuzzScratch.h"
 
-#include "settings/files/SettingsFiles.h"
+#include "support/SingleFolderWriters.h"
 
 #include <QDir>
 #include <QFile>
