@@ -1,0 +1,159 @@
+// The desktop source's first-run checks: whether the desktop will ask the player before the first
+// picture, and the question put on behalf of the focused login.
+#include "desktop/PortalDesktopSource.h"
+
+#include "desktop/DBusCalls.h"
+#include "desktop/Desktop.h"
+#include "desktop/PortalAppId.h"
+#include "desktop/X11Connection.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace {
+
+using portal::kDesktopPath;
+using portal::kService;
+const QString kPermissionStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+const QString kPermissionStorePath = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
+const QString kBackendPrefix = QStringLiteral("org.freedesktop.impl.portal.desktop.");
+
+using dbus::whenAnswered;
+
+} // namespace
+
+QString PortalDesktopSource::parentWindowHandle(const QWidget& window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return QStringLiteral("x11:%1").arg(window.winId(), 0, 16);
+}
+
+void PortalDesktopSource::prepare(const QWidget& focused) {
+    prepare(parentWindowHandle(focused));
+}
+
+void PortalDesktopSource::getReady() {
+    if (m_checks != Checks::NotStarted)
+        return;
+    m_checks = Checks::Running;
+    // The game's id is registered before any other call of the portal; older portals refuse
+    // the call and take the id from the systemd unit the game runs in.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kService, kDesktopPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
+        QStringLiteral("Register"));
+    call << QString::fromLatin1(kAppId) << QVariantMap();
+    whenAnswered(m_bus, call, &m_context, [this](const QDBusMessage& reply) {
+        const QString appId = reply.type() == QDBusMessage::ReplyMessage
+                                  ? QString::fromLatin1(kAppId)
+                                  : ownPortalAppId();
+        askBackendsWhetherTheyAsk([this, appId](bool asks) {
+            if (asks)
+                lookUpPermission(appId);
+            else
+                checksDone(false);
+        });
+    });
+}
+
+void PortalDesktopSource::prepare(const QString& focusedWindow) {
+    m_preparing = true;
+    m_focusedWindow = focusedWindow;
+    if (m_checks == Checks::Done)
+        askIfNeeded();
+    else
+        getReady();
+}
+
+void PortalDesktopSource::checksDone(bool questionNeeded) {
+    m_checks = Checks::Done;
+    m_questionNeeded = questionNeeded;
+    if (m_focusedWindow)
+        askIfNeeded();
+}
+
+void PortalDesktopSource::askIfNeeded() {
+    if (m_questionNeeded)
+        askOnBehalfOf(*m_focusedWindow);
+    else
+        questionSettled();
+}
+
+// The portal consults its permission store and puts a question only where its back end's
+// Screenshot is version 2 or later (GNOME's); the others (Plasma's, wlroots') take the picture
+// at once. The portal started its back ends before it answered the game's first call, so the
+// running ones are asked. A back end without the version reads as 0, as the portal reads it.
+void PortalDesktopSource::askBackendsWhetherTheyAsk(std::function<void(bool)> then) {
+    const QDBusMessage list = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+    whenAnswered(m_bus, list, &m_context, [this, then](const QDBusMessage& reply) {
+        QStringList backends;
+        for (const QString& name : reply.arguments().value(0).toStringList())
+            if (name.startsWith(kBackendPrefix))
+                backends << name;
+        if (backends.isEmpty()) {
+            then(false);
+            return;
+        }
+        struct Tally {
+            qsizetype unanswered;
+            bool asks = false;
+        };
+        auto tally = std::make_shared<Tally>(Tally{backends.size()});
+        for (const QString& backend : backends) {
+            const QDBusMessage get = dbus::propertyGet(
+                backend, kDesktopPath, QStringLiteral("org.freedesktop.impl.portal.Screenshot"),
+                QStringLiteral("version"));
+            whenAnswered(m_bus, get, &m_context, [tally, then](const QDBusMessage& version) {
+                tally->asks = tally->asks || dbus::propertyValue(version).toUInt() >= 2;
+                if (--tally->unanswered == 0)
+                    then(tally->asks);
+            });
+        }
+    });
+}
+
+void PortalDesktopSource::lookUpPermission(const QString& appId) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kPermissionStore, kPermissionStorePath,
+                                                       kPermissionStore, QStringLiteral("Lookup"));
+    call << QStringLiteral("screenshot") << QStringLiteral("screenshot");
+    whenAnswered(m_bus, call, &m_context, [this, appId](const QDBusMessage& reply) {
+        QMap<QString, QStringList> permissions;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            qvariant_cast<QDBusArgument>(reply.arguments().at(0)) >> permissions;
+        // A stored "no" is a refusal the portal gives at once, without a question.
+        const QStringList stored = permissions.value(appId);
+        checksDone(!stored.contains(QStringLiteral("yes")) &&
+                   !stored.contains(QStringLiteral("no")));
+    });
+}
+
+void PortalDesktopSource::askOnBehalfOf(const QString& focusedWindow) {
+    // Once the picture is asked for, a question would be a second dialog.
+    if (m_pictureAsked) {
+        questionSettled();
+        return;
+    }
+    m_questionOpen = true;
+    // No time limit, no Close: a closed request may still come back with a picture that could
+    // then not be deleted, and the question stays on the screen whatever the game does.
+    m_requests.push_back(std::make_unique<PortalScreenshotRequest>(
+        m_bus, focusedWindow, 0, [this](std::optional<QString> path) {
+            if (path)
+                deletePortalFile(*path);
+            m_questionOpen = false;
+            m_questionDone.start();
+            questionSettled();
+        }));
+}
+
+void PortalDesktopSource::questionSettled() {
+    m_preparing = false;
+    if (!m_ready || m_pictureAsked)
+        return;
+    const qint64 left = m_questionDone.isValid() ? kQuestionSettleMs - m_questionDone.elapsed() : 0;
+    m_pictureWait.start(int(std::max<qint64>(left, 0)));
+}
