@@ -8,9 +8,9 @@
 class QScreen;
 class QWidget;
 
-// The picture of the desktop the play field freezes. It is captured once, while no window of the
-// game is on the screen, and may arrive later (a desktop portal answers when it will); the play
-// field is loaded only once it is in hand.
+// The picture of the desktop the play field freezes. The game captures it once, while no window
+// of the game is on the screen, and it may arrive later (a desktop portal answers when it will);
+// the play field is loaded only once it is in hand. Each capture takes a picture anew.
 class DesktopSource {
   public:
     virtual ~DesktopSource() = default;

@@ -85,6 +85,7 @@ void PortalDesktopSource::capture(QScreen* screen, std::function<void()> ready) 
     m_picture = {}; // an earlier picture is let go, once decoded
     m_screen = screen;
     m_ready = std::move(ready);
+    m_pictureAsked = false;
     // The first-run checks and the question are waited for within the time limit, after which
     // the picture is asked for all the same.
     if (m_preparing || m_questionOpen)
@@ -113,7 +114,8 @@ void PortalDesktopSource::requestPicture() {
                         const std::optional<QImage> picture = decodePicture(bytes);
                         return picture ? cutOutOutput(*picture, outputs, chosen, scale) : QImage();
                     });
-            std::exchange(m_ready, {})();
+            if (auto ready = std::exchange(m_ready, {}))
+                ready();
         }));
 }
 

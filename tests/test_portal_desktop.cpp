@@ -99,6 +99,9 @@ void PortalDesktopTest::pictureOfTheScreenAndItsFileDeleted() {
     QVERIFY2(!QFile::exists(portal.files[0]), "gone when the capture is done, before any grab");
     QCOMPARE(desktop.grab(), screenPicture());
     QVERIFY2(desktop.grab().isNull(), "handed over once");
+    QVERIFY2(capture(desktop), "a second capture asks again");
+    QCOMPARE(portal.calls, (QStringList{"Screenshot ", "Screenshot "}));
+    QCOMPARE(desktop.grab(), screenPicture());
 }
 
 void PortalDesktopTest::refusalsAndFailuresLeaveNoPicture() {
