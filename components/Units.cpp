@@ -5,10 +5,6 @@
 
 namespace units {
 
-ScreenMetrics primaryScreenMetrics() {
-    return screenMetrics(QGuiApplication::primaryScreen());
-}
-
 ScreenMetrics screenMetrics(const QScreen* screen) {
     if (!screen)
         return {};

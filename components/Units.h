@@ -55,6 +55,10 @@ inline constexpr int kMaxWindowSide = 32767;
 
 // A place given in twips, in whole pixels: each number rounded on its own, and the sides held
 // to what a window may have.
+inline QPoint toPixels(const ScreenMetrics& metrics, QPointF twips) {
+    return {metrics.toPixelsX(twips.x()), metrics.toPixelsY(twips.y())};
+}
+
 inline QRect toPixels(const ScreenMetrics& metrics, double left, double top, double width,
                       double height) {
     return {metrics.toPixelsX(left), metrics.toPixelsY(top),
@@ -64,6 +68,5 @@ inline QRect toPixels(const ScreenMetrics& metrics, double left, double top, dou
 
 // The metrics of a screen, or of the primary screen (96 dpi where there is none).
 ScreenMetrics screenMetrics(const QScreen* screen);
-ScreenMetrics primaryScreenMetrics();
 
 } // namespace units

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "playfield/EventArgs.h"
+#include "components/EventArgs.h"
 #include "playfield/TwipsBox.h"
 
 #include <QImage>

@@ -365,7 +365,7 @@ void frmRange::Picture1_KeyPress(std::int16_t& KeyAscii) {
 
 void frmRange::openSettings() {
     // A fresh dialog each time, with no owner window; Close starts Timer1 again.
-    frmSettings dialog(*this, m_services.messages, m_services.settingsFolders);
+    frmSettings dialog(*this, m_services.messages, m_services.settingsFolders, m_services.metrics);
     gamescreen::centre(&dialog);
     dialog.Text3->setText(Label2->text());
     dialog.exec();

@@ -10,8 +10,8 @@ DecorativeLine::DecorativeLine(const units::ScreenMetrics& metrics, QPoint fromT
       m_width(width) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    const QPoint from = settingsrules::twipPoint(metrics, fromTwips.x(), fromTwips.y());
-    const QPoint to = settingsrules::twipPoint(metrics, toTwips.x(), toTwips.y());
+    const QPoint from = units::toPixels(metrics, fromTwips);
+    const QPoint to = units::toPixels(metrics, toTwips);
     // The pen is centred on the line, so the widget reaches half a width past it on every side.
     const int margin = width / 2 + 1;
     const QRect bounds = QRect(from, to).normalized().adjusted(-margin, -margin, margin, margin);

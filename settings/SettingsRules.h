@@ -24,8 +24,4 @@ inline int pixelsToTwips(int pixels, double twipsPerPixel) {
     return units::roundTo<int>(pixels * twipsPerPixel);
 }
 
-inline QPoint twipPoint(const units::ScreenMetrics& metrics, int x, int y) {
-    return {metrics.toPixelsX(x), metrics.toPixelsY(y)};
-}
-
 } // namespace settingsrules

@@ -1,6 +1,6 @@
 #include "settings/frmSettings.h"
 
-#include "components/GameScreen.h"
+#include "components/EventArgs.h"
 #include "components/Placement.h"
 #include "desktop/DialogTitleBar.h"
 
@@ -16,25 +16,19 @@
 namespace {
 
 constexpr int kCaptionLimit = 26;
-constexpr int kEnter = 13;
-
-// The character code a key press types: 13 for Enter, 0 when it types nothing.
-int characterCodeOf(const QKeyEvent& event) {
-    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)
-        return kEnter;
-    return event.text().isEmpty() ? 0 : event.text().front().unicode();
-}
+constexpr std::int16_t kEnter = 13;
 
 } // namespace
 
 frmSettings::frmSettings(TargetHost& target, MessageBox& messages,
-                         const settingsfiles::SettingsFolders& folders, QWidget* parent)
+                         const settingsfiles::SettingsFolders& folders,
+                         const units::ScreenMetrics& metrics, QWidget* parent)
     : QDialog(parent), m_target(target), m_messages(messages), m_folders(folders),
-      m_metrics(gamescreen::metrics()) {
+      m_metrics(metrics) {
     setWindowTitle(QStringLiteral("Deskwreck! Settings"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twips(0, 0, 5490, 6705).size());
+    setFixedSize(units::toPixels(m_metrics, 0, 0, 5490, 6705).size());
 
     // Created bottom to top: the lines lie under the preview, the preview under "Set Image".
     createPreviewBand();
@@ -42,7 +36,7 @@ frmSettings::frmSettings(TargetHost& target, MessageBox& messages,
     createPictureFrame();
     createCaptionFrame();
     Command5 = new QPushButton(QStringLiteral("Close"), this);
-    Command5->setGeometry(twips(120, 6240, 1455, 375));
+    placeInTwips(Command5, m_metrics, 120, 6240, 1455, 375);
     for (QPushButton* button : {Command1, Command2, Command4, Command5}) {
         button->setFont(gameFont(9.75, true));
         // Enter in the caption box sets the caption and nothing else.
@@ -55,10 +49,6 @@ frmSettings::frmSettings(TargetHost& target, MessageBox& messages,
         DialogTitleBar::install(this);
     Form_Load();
     Text1->setFocus();
-}
-
-QRect frmSettings::twips(int left, int top, int width, int height) const {
-    return units::toPixels(m_metrics, left, top, width, height);
 }
 
 void frmSettings::createPreviewBand() {
@@ -74,50 +64,50 @@ void frmSettings::createPreviewBand() {
 
     Image1 = new PreviewImage(m_metrics, {120, 3360}, this);
     Label1 = new QLabel(this);
-    Label1->setGeometry(twips(120, 3120, 975, 255));
+    placeInTwips(Label1, m_metrics, 120, 3120, 975, 255);
     Label2 = new QLabel(this);
-    Label2->setGeometry(twips(1080, 3120, 975, 255));
+    placeInTwips(Label2, m_metrics, 1080, 3120, 975, 255);
     for (QLabel* label : {Label1, Label2})
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
     Command2 = new QPushButton(QStringLiteral("Set Image"), this);
-    Command2->setGeometry(twips(120, 3360, 1695, 375));
+    placeInTwips(Command2, m_metrics, 120, 3360, 1695, 375);
 }
 
 void frmSettings::createPasswordFrame() {
     Frame1 = new QGroupBox(QStringLiteral("Password:"), this);
-    Frame1->setGeometry(twips(120, 120, 5175, 1215));
+    placeInTwips(Frame1, m_metrics, 120, 120, 5175, 1215);
     Text1 = new QLineEdit(Frame1);
-    Text1->setGeometry(twips(2160, 240, 2655, 285));
+    placeInTwips(Text1, m_metrics, 2160, 240, 2655, 285);
     Text2 = new QLineEdit(Frame1);
-    Text2->setGeometry(twips(2160, 600, 2655, 285));
+    placeInTwips(Text2, m_metrics, 2160, 600, 2655, 285);
     showAsterisks(Text1);
     showAsterisks(Text2);
     Command1 = new QPushButton(QStringLiteral("Change"), Frame1);
-    Command1->setGeometry(twips(240, 360, 1335, 375));
+    placeInTwips(Command1, m_metrics, 240, 360, 1335, 375);
     Label3 = new QLabel(
         QStringLiteral("To change your password, you must enter it in both boxes above."), Frame1);
-    Label3->setGeometry(twips(120, 960, 4815, 255));
+    placeInTwips(Label3, m_metrics, 120, 960, 4815, 255);
     shrinkToFit(Label3);
 }
 
 void frmSettings::createPictureFrame() {
     Frame2 = new QGroupBox(QStringLiteral("Picture:"), this);
-    Frame2->setGeometry(twips(120, 1320, 5175, 1695));
+    placeInTwips(Frame2, m_metrics, 120, 1320, 5175, 1695);
     Drive1 = new DriveList(Frame2);
-    Drive1->setGeometry(twips(120, 240, 975, 315));
+    placeInTwips(Drive1, m_metrics, 120, 240, 975, 315);
     Dir1 = new FolderList(Frame2);
-    Dir1->setGeometry(twips(1200, 240, 1815, 1215));
+    placeInTwips(Dir1, m_metrics, 1200, 240, 1815, 1215);
     File1 = new FileList(Frame2);
-    File1->setGeometry(twips(3120, 240, 1935, 1260));
+    placeInTwips(File1, m_metrics, 3120, 240, 1935, 1260);
 }
 
 void frmSettings::createCaptionFrame() {
     Frame3 = new QGroupBox(QStringLiteral("Caption:"), this);
-    Frame3->setGeometry(twips(0, 5400, 5295, 750));
+    placeInTwips(Frame3, m_metrics, 0, 5400, 5295, 750);
     Command4 = new QPushButton(QStringLiteral("Set Caption"), Frame3);
-    Command4->setGeometry(twips(120, 240, 1695, 375));
+    placeInTwips(Command4, m_metrics, 120, 240, 1695, 375);
     Text3 = new QLineEdit(Frame3);
-    Text3->setGeometry(twips(1920, 240, 3255, 285));
+    placeInTwips(Text3, m_metrics, 1920, 240, 3255, 285);
     limitTyping(Text3, kCaptionLimit);
     Text3->installEventFilter(this);
 }
@@ -142,9 +132,8 @@ void frmSettings::connectHandlers() {
 
 bool frmSettings::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Text3 && event->type() == QEvent::KeyPress) {
-        int KeyAscii = characterCodeOf(*static_cast<QKeyEvent*>(event));
-        if (KeyAscii != 0)
-            Text3_KeyPress(KeyAscii);
+        if (auto KeyAscii = keyAscii(*static_cast<QKeyEvent*>(event)))
+            Text3_KeyPress(*KeyAscii);
     }
     return QDialog::eventFilter(watched, event); // the box always gets the key too
 }
@@ -223,7 +212,7 @@ void frmSettings::Command4_Click() {
     m_target.GetCaption();
 }
 
-void frmSettings::Text3_KeyPress(int& KeyAscii) {
+void frmSettings::Text3_KeyPress(std::int16_t& KeyAscii) {
     if (KeyAscii == kEnter)
         Command4_Click();
 }

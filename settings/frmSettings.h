@@ -19,8 +19,10 @@
 class frmSettings : public QDialog {
     Q_OBJECT
   public:
+    // Laid out in twips at the screen's `metrics`, as the play field that opens it is.
     frmSettings(TargetHost& target, MessageBox& messages,
-                const settingsfiles::SettingsFolders& folders, QWidget* parent = nullptr);
+                const settingsfiles::SettingsFolders& folders, const units::ScreenMetrics& metrics,
+                QWidget* parent = nullptr);
 
     QGroupBox* Frame1;
     QLineEdit* Text1;
@@ -53,7 +55,7 @@ class frmSettings : public QDialog {
     void Command1_Click();
     void Command2_Click();
     void Command4_Click();
-    void Text3_KeyPress(int& KeyAscii);
+    void Text3_KeyPress(std::int16_t& KeyAscii);
     void Command5_Click();
 
     // The other way out, the title bar's close box, also sets the target moving again.
@@ -70,7 +72,6 @@ class frmSettings : public QDialog {
     void createCaptionFrame();
     void arrangeTabOrder();
     void connectHandlers();
-    QRect twips(int left, int top, int width, int height) const;
     void showWriteFailure(const settingsfiles::WriteResult& result);
 
     TargetHost& m_target;

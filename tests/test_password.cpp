@@ -55,7 +55,7 @@ void PasswordTest::init() {
 }
 
 void PasswordTest::change(const QString& first, const QString& second) {
-    frmSettings dialog(m_scene->target, m_scene->messages, m_scene->folders);
+    frmSettings dialog(m_scene->target, m_scene->messages, m_scene->folders, m_scene->metrics);
     dialog.Text1->setText(first);
     dialog.Text2->setText(second);
     dialog.Command1->click();

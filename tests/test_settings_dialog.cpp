@@ -125,8 +125,6 @@ void SettingsDialogTest::drivesOfferedAndTheDriveOfAFolder() {
 }
 
 void SettingsDialogTest::windowAndControlsAtTheirPlaces() {
-    if (units::primaryScreenMetrics().dpiX != 96.0)
-        QSKIP("the pixel places below hold at 96 dpi");
     m_dialog = m_scene->openDialog();
     frmSettings& d = *m_dialog;
     QCOMPARE(d.windowTitle(), QString("Deskwreck! Settings"));
@@ -202,8 +200,9 @@ void SettingsDialogTest::linesFrameThePreviewBand() {
     }
     // The thick lines are painted in their colours: sample the middle of the red one.
     const QImage shot = m_dialog->grab().toImage();
-    const QPoint middle = settingsrules::twipPoint(units::primaryScreenMetrics(), 5280, 4320);
-    QCOMPARE(QColor(shot.pixel(middle)), QColor(255, 0, 0));
+    const QPoint middle = units::toPixels(m_scene->metrics, QPointF(5280, 4320));
+    QCOMPARE(QColor(shot.pixel((QPointF(middle) * shot.devicePixelRatio()).toPoint())),
+             QColor(255, 0, 0));
 }
 
 void SettingsDialogTest::focusStartsInText1AndFollowsTheTabOrder() {
@@ -273,7 +272,7 @@ void SettingsDialogTest::foldersOpenByDoubleClickOrEnter() {
 
 void SettingsDialogTest::unreadableDriveFallsBackThenReports() {
     FolderAtMessage messages;
-    frmSettings dialog(m_scene->target, messages, m_scene->folders);
+    frmSettings dialog(m_scene->target, messages, m_scene->folders, m_scene->metrics);
     messages.dialog = &dialog;
     const QString vanished = QDir::currentPath() + "/unplugged";
     dialog.Drive1->setDrives({"/", vanished});
@@ -289,8 +288,6 @@ void SettingsDialogTest::unreadableDriveFallsBackThenReports() {
 
 void SettingsDialogTest::previewReadsHeightThenWidth() {
     m_dialog = m_scene->openDialog();
-    if (units::primaryScreenMetrics().twipsPerPixelX() != 15.0)
-        QSKIP("the numbers below hold at 15 twips per pixel");
     clickFile("photo.bmp");
     QCOMPARE(m_dialog->File1->fileName(), QString("photo.bmp"));
     QCOMPARE(m_dialog->Label1->text(), QString("2250"));
@@ -321,8 +318,6 @@ void SettingsDialogTest::setImageWithoutSelectionWritesNothing() {
 
 void SettingsDialogTest::doubleClickSetsThePictureAtOnce() {
     m_dialog = m_scene->openDialog();
-    if (units::primaryScreenMetrics().twipsPerPixelX() != 15.0)
-        QSKIP("the numbers below hold at 15 twips per pixel");
     QListWidgetItem* photo = fileItem("photo.bmp");
     QVERIFY(photo);
     SettingsScene::doubleClick(m_dialog->File1, photo);
@@ -351,8 +346,6 @@ void SettingsDialogTest::unloadableBitmapKeepsThePreviousPreview() {
     QCOMPARE(m_scene->programFile("PICDIM.DAT"), QByteArray("2295\r\n1695\r\n"));
     QCOMPARE(m_scene->target.getPictureCalls, 1);
 
-    if (units::primaryScreenMetrics().twipsPerPixelX() != 15.0)
-        QSKIP("the numbers below hold at 15 twips per pixel");
     clickFile("SMALL.BMP");
     clickFile("broken.bmp");
     QCOMPARE(m_dialog->Label1->text(), QString("300"));

@@ -17,7 +17,8 @@
 // What a settings dialog test stands in: an empty program folder, a player's folder not made
 // yet, a current folder holding
 // bitmaps (photo.bmp 200 x 150, SMALL.BMP 40 x 20, an unloadable broken.bmp, a text file and a
-// subfolder sub with inner.bmp 10 x 10), a play field and a message box that record.
+// subfolder sub with inner.bmp 10 x 10), a play field and a message box that record, and a screen
+// at 96 dpi.
 class SettingsScene {
   public:
     SettingsScene() : m_previousCurrent(QDir::currentPath()), target(folders) {
@@ -40,7 +41,7 @@ class SettingsScene {
     }
 
     std::unique_ptr<frmSettings> openDialog() {
-        auto dialog = std::make_unique<frmSettings>(target, messages, folders);
+        auto dialog = std::make_unique<frmSettings>(target, messages, folders, metrics);
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get()))
             qWarning("the settings dialog was not exposed");
@@ -83,4 +84,5 @@ class SettingsScene {
     QTemporaryDir currentFolder;
     RecordingTargetHost target;
     RecordingMessageBox messages;
+    units::ScreenMetrics metrics; // 96 dpi, 15 twips a pixel, whatever the screen
 };

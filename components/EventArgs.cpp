@@ -1,4 +1,4 @@
-#include "playfield/EventArgs.h"
+#include "components/EventArgs.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
