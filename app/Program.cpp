@@ -1,10 +1,10 @@
 #include "app/Program.h"
 
 #include "components/GameScreen.h"
+#include "components/ProgramFolder.h"
 #include "desktop/WindowRole.h"
 #include "playfield/frmRange.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -20,7 +20,7 @@ PlayFieldServices makeServices(SoundOutput& sound, MessageBox& messages, Program
             end,
             desktop,
             browser,
-            QCoreApplication::applicationDirPath(),
+            programFolder(),
             screen ? screen->geometry() : QRect(0, 0, 1024, 768),
             gamescreen::metrics(),
             settingsFolders};

@@ -3,6 +3,7 @@
 #include "components/MemoryPolicy.h"
 #include "components/Placement.h"
 #include "components/ProgramEnd.h"
+#include "components/ProgramFolder.h"
 #include "desktop/WindowRole.h"
 #include "playfield/frmRange.h"
 
@@ -95,7 +96,7 @@ void frmStart::createPictures() {
 }
 
 void frmStart::Form_Load() {
-    MMControl1.setFileName(m_services.programFolder + QStringLiteral("/guit.wav"));
+    MMControl1.setFileName(programFile(m_services.programFolder, QStringLiteral("guit.wav")));
     MMControl1.setCommand(QStringLiteral("open"));
     MMControl1.setCommand(QStringLiteral("play"));
     m_range = std::make_unique<frmRange>(m_services);

@@ -5,6 +5,7 @@
 #include "components/PictureLoader.h"
 #include "components/Placement.h"
 #include "components/ProgramEnd.h"
+#include "components/ProgramFolder.h"
 #include "desktop/DesktopSource.h"
 #include "desktop/WindowRole.h"
 #include "playfield/BlockTransfer.h"
@@ -150,7 +151,7 @@ void frmRange::Form_Load() {
     Picture4->update();
     m_state.gunImage = 5;
 
-    MMControl1.setFileName(programFile(QStringLiteral("shoot.wav")));
+    MMControl1.setFileName(programFile(m_services.programFolder, QStringLiteral("shoot.wav")));
     MMControl1.setCommand(QStringLiteral("open"));
     m_state.weaponType = 3;
     m_state.score = 0;
@@ -347,7 +348,8 @@ void frmRange::Picture1_KeyPress(std::int16_t& KeyAscii) {
     if (const auto weapon = rules::weaponForKey(KeyAscii)) {
         m_state.weaponType = weapon->weaponType;
         MMControl1.setCommand(QStringLiteral("close"));
-        MMControl1.setFileName(programFile(QString::fromLatin1(weapon->soundFile)));
+        MMControl1.setFileName(
+            programFile(m_services.programFolder, QString::fromLatin1(weapon->soundFile)));
         MMControl1.setCommand(QStringLiteral("open"));
         m_state.gunImage = weapon->gunImage;
     }
@@ -422,8 +424,4 @@ void frmRange::mousePressEvent(QMouseEvent* event) {
 void frmRange::mouseMoveEvent(QMouseEvent* event) {
     const auto e = mouseArgs(*event, m_services.metrics);
     Form_MouseMove(e.Button, e.Shift, e.X, e.Y);
-}
-
-QString frmRange::programFile(const QString& name) const {
-    return m_services.programFolder + QLatin1Char('/') + name;
 }

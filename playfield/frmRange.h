@@ -83,7 +83,6 @@ class frmRange final : public QWidget, public TargetHost {
     void moveGun(float X);
     void openSettings();
     float randomNumber();
-    QString programFile(const QString& name) const;
 
     PlayFieldServices m_services;
     PlayFieldState m_state;

@@ -2,8 +2,6 @@
 
 #include "components/RegularFile.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 
@@ -19,10 +17,6 @@ std::optional<QByteArray> readFileStart(const QString& path) {
 }
 
 } // namespace
-
-QString programFolder() {
-    return QCoreApplication::applicationDirPath();
-}
 
 QList<SettingsFile> pictureFiles(const QString& picturePath, float width, float height) {
     return {{kPictureNameFile, quotedLine(picturePath)},

@@ -21,9 +21,6 @@ inline constexpr const char* kPictureSizeFile = "PICDIM.DAT";
 inline constexpr const char* kCaptionFile = "caption.dat";
 inline constexpr const char* kPasswordFile = "MEAS.DAT";
 
-// The program's folder (the executable's); a settings file's path is this, "/" and the name.
-QString programFolder();
-
 // The four settings' contents.
 QList<SettingsFile> pictureFiles(const QString& picturePath, float width, float height);
 QList<SettingsFile> captionFiles(const QString& caption);

@@ -1,5 +1,7 @@
 #include "settings/files/SettingsFolders.h"
 
+#include "components/ProgramFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ constexpr QFileDevice::Permissions kOwnerOnly =
 } // namespace
 
 QString InstalledSettingsFolders::programFolder() const {
-    return settingsfiles::programFolder();
+    return ::programFolder();
 }
 
 QString InstalledSettingsFolders::playerFolder() const {
