@@ -10,11 +10,9 @@
 
 namespace {
 
-// Qt 6.4's Wayland client can hang as the application is destroyed: the display waits for its
-// event thread, which waits in wl_display_read_events for a read the main thread prepared and
-// never made. Under load one game in about twelve on sway stayed running after its windows had
-// gone. The game's own objects are gone by then and the compositor closes the connection with
-// the process, so a Wayland client ends here.
+// Qt 6.4's Wayland client can hang as the application is destroyed (its display waits for an
+// event thread stuck in a read the main thread never made). The game's own objects are gone by
+// then and the compositor closes the connection with the process, so a Wayland client ends here.
 void endWithoutWaylandTeardown(int status) {
     if (!isWaylandClient())
         return;
