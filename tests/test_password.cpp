@@ -3,6 +3,7 @@
 // code plus 12, nothing of an older password, and is readable by its owner alone.
 #include "settings/PasswordChange.h"
 #include "settings/frmSettings.h"
+#include "support/FolderBytes.h"
 #include "support/SettingsScene.h"
 
 namespace {
@@ -13,10 +14,9 @@ const RecordedMessage kChanged{"Your password has been changed!", "OK", MessageI
 
 // The lines of MEAS.DAT, each of which must end in CR LF.
 QStringList passwordLines(const QString& folder) {
-    QFile file(folder + "/MEAS.DAT");
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = readAll(folder + "/MEAS.DAT");
+    if (bytes == "<missing>")
         return {"<missing>"};
-    const QByteArray bytes = file.readAll();
     if (!bytes.endsWith("\r\n"))
         return {"<no line end>"};
     return QString::fromLatin1(bytes.chopped(2)).split("\r\n");

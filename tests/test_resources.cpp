@@ -3,6 +3,7 @@
 // and instant attack; and the committed files being exactly what the generator makes.
 
 #include "resources/BannerAddress.h"
+#include "support/FolderBytes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,11 +22,6 @@ constexpr QRgb kMask = 0xff0000ff;
 
 QString resourcePath(const QString& name) {
     return qEnvironmentVariable("DESKWRECK_SOURCE_DIR") + QStringLiteral("/resources/") + name;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 quint32 le32(const QByteArray& bytes, int at) {
@@ -413,7 +409,7 @@ void ResourcesTest::committedFiles_areWhatTheGeneratorMakes() {
     QCOMPARE(made, expected);
     for (const QString& name : expected) {
         const QByteArray committed = readAll(resourcePath(name));
-        QVERIFY2(!committed.isEmpty(), qPrintable(name));
+        QVERIFY2(!committed.isEmpty() && committed != "<missing>", qPrintable(name));
         QVERIFY2(
             committed == readAll(out.filePath(name)),
             qPrintable(name + QStringLiteral(" differs from the generator's; run make resources")));

@@ -6,10 +6,18 @@
 #include <QStringList>
 #include <QTest>
 
+#include <optional>
+
 // A file's bytes as the tests see them on disk, and a folder's entries, hidden ones included.
-inline QByteArray readAll(const QString& path) {
+inline std::optional<QByteArray> fileBytes(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+// As the checks compare them: "<missing>" for a file that cannot be read.
+inline QByteArray readAll(const QString& path) {
+    return fileBytes(path).value_or(QByteArray("<missing>"));
 }
 
 inline void writeRaw(const QString& path, const QByteArray& bytes) {

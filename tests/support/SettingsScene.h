@@ -2,6 +2,7 @@
 
 #include "settings/frmSettings.h"
 #include "support/FixedSettingsFolders.h"
+#include "support/FolderBytes.h"
 #include "support/RecordingMessageBox.h"
 #include "support/RecordingTargetHost.h"
 
@@ -49,8 +50,7 @@ class SettingsScene {
     }
 
     QByteArray programFile(const QString& name) const {
-        QFile file(programFolder.path() + '/' + name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        return readAll(programFolder.path() + '/' + name);
     }
 
     static void writeBitmap(const QString& path, int width, int height) {

@@ -1,5 +1,7 @@
 #include "support/SoundCapture.h"
 
+#include "support/FolderBytes.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -78,10 +80,7 @@ bool writeFloat(const QString& path, const std::vector<std::int16_t>& samples) {
 // OpenAL Soft 1.24's wave driver writes its header again when the device starts anew after a
 // rest, and keeps what it wrote before: the last header is the one whose sizes hold.
 std::vector<std::int16_t> readCapture(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = fileBytes(path).value_or(QByteArray());
     qsizetype header = bytes.lastIndexOf("RIFF");
     while (header > 0 && bytes.mid(header + 8, 4) != "WAVE")
         header = bytes.lastIndexOf("RIFF", header - 1);
