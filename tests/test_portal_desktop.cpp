@@ -59,6 +59,16 @@ class PortalDesktopTest : public QObject {
     // Captures the primary screen; true when `ready` ran.
     bool capture(PortalDesktopSource& source);
     PortalDesktopSource source(int timeoutMs = 5000);
+    // A fake portal answering as told, and a desktop source of the game's asking it.
+    struct Scene {
+        Scene(PortalDesktopTest& test, FakePortal::Answer answer, int timeoutMs)
+            : portal(*test.m_bus, test.screenPicture()), desktop(test.source(timeoutMs)) {
+            portal.answer = answer;
+        }
+        FakePortal portal;
+        PortalDesktopSource desktop;
+    };
+    Scene scene(FakePortal::Answer answer = FakePortal::Answer::Picture, int timeoutMs = 5000);
     QImage screenPicture() const;
 
     std::unique_ptr<PrivateBus> m_bus;
@@ -76,6 +86,10 @@ PortalDesktopSource PortalDesktopTest::source(int timeoutMs) {
                                timeoutMs);
 }
 
+PortalDesktopTest::Scene PortalDesktopTest::scene(FakePortal::Answer answer, int timeoutMs) {
+    return Scene(*this, answer, timeoutMs);
+}
+
 bool PortalDesktopTest::capture(PortalDesktopSource& source) {
     bool ready = false;
     source.capture(QGuiApplication::primaryScreen(), [&] { ready = true; });
@@ -91,8 +105,7 @@ QImage PortalDesktopTest::screenPicture() const {
 }
 
 void PortalDesktopTest::pictureOfTheScreenAndItsFileDeleted() {
-    FakePortal portal(*m_bus, screenPicture());
-    auto desktop = source();
+    auto&& [portal, desktop] = scene();
     QVERIFY(capture(desktop));
     QCOMPARE(portal.calls, QStringList{"Screenshot "});
     QCOMPARE(portal.files.size(), 1);
@@ -107,9 +120,7 @@ void PortalDesktopTest::pictureOfTheScreenAndItsFileDeleted() {
 void PortalDesktopTest::refusalsAndFailuresLeaveNoPicture() {
     for (const auto answer : {FakePortal::Answer::Cancelled, FakePortal::Answer::Refused,
                               FakePortal::Answer::NotAPicture}) {
-        FakePortal portal(*m_bus, screenPicture());
-        portal.answer = answer;
-        auto desktop = source();
+        auto&& [portal, desktop] = scene(answer);
         QVERIFY(capture(desktop));
         QVERIFY(desktop.grab().isNull());
         for (const QString& file : portal.files)
@@ -118,9 +129,7 @@ void PortalDesktopTest::refusalsAndFailuresLeaveNoPicture() {
 }
 
 void PortalDesktopTest::noAnswerInTimeIsGivenUp() {
-    FakePortal portal(*m_bus, screenPicture());
-    portal.answer = FakePortal::Answer::Nothing;
-    auto desktop = source(300);
+    auto&& [portal, desktop] = scene(FakePortal::Answer::Nothing, 300);
     QVERIFY(capture(desktop));
     QVERIFY(desktop.grab().isNull());
     QTRY_COMPARE(portal.calls, (QStringList{"Screenshot ", "Close"}));
@@ -135,17 +144,13 @@ void PortalDesktopTest::noPortal() {
 void PortalDesktopTest::firstRunAsksOnBehalfOfTheFocusedWindow() {
     {
         // Asked with no window of the game shown, the desktop stays silent.
-        FakePortal portal(*m_bus, screenPicture());
-        portal.answer = FakePortal::Answer::OnlyWithParent;
-        auto desktop = source(300);
+        auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent, 300);
         QVERIFY(capture(desktop));
         QVERIFY(desktop.grab().isNull());
     }
     for (const bool registry : {true, false}) {
-        FakePortal portal(*m_bus, screenPicture());
-        portal.answer = FakePortal::Answer::OnlyWithParent;
+        auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
         portal.offersRegistry = registry;
-        auto desktop = source();
         desktop.prepare(QStringLiteral("x11:4a0001"));
         QTRY_COMPARE(portal.files.size(), 1);
         QCOMPARE(portal.calls, (QStringList{"Register org.example.Deskwreck", "Lookup",
@@ -160,10 +165,8 @@ void PortalDesktopTest::firstRunAsksOnBehalfOfTheFocusedWindow() {
 
 void PortalDesktopTest::storedAnswerAsksNothing() {
     for (const QString& stored : {QStringLiteral("yes"), QStringLiteral("no")}) {
-        FakePortal portal(*m_bus, screenPicture());
-        portal.answer = FakePortal::Answer::OnlyWithParent;
+        auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
         portal.permission = stored;
-        auto desktop = source();
         desktop.prepare(QStringLiteral("x11:4a0001"));
         QVERIFY(capture(desktop));
         QCOMPARE(portal.calls,
@@ -181,10 +184,8 @@ void PortalDesktopTest::storedAnswerAsksNothing() {
 void PortalDesktopTest::desktopsThatNeverAskGetOneRequest() {
     // Plasma's back end has no version, wlroots' is 1: the portal takes the picture at once.
     for (const std::optional<uint> version : {std::optional<uint>(), std::optional<uint>(1)}) {
-        FakePortal portal(*m_bus, screenPicture());
-        portal.answer = FakePortal::Answer::OnlyWithParent;
+        auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
         portal.backendVersion = version;
-        auto desktop = source();
         desktop.prepare(QStringLiteral("x11:4a0001"));
         QTest::qWait(300); // the player types
         QVERIFY(capture(desktop));
@@ -195,10 +196,8 @@ void PortalDesktopTest::desktopsThatNeverAskGetOneRequest() {
 }
 
 void PortalDesktopTest::pictureWaitsForTheQuestionOpen() {
-    FakePortal portal(*m_bus, screenPicture());
-    portal.answer = FakePortal::Answer::OnlyWithParent;
+    auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
     portal.holdsQuestion = true;
-    auto desktop = source();
     desktop.prepare(QStringLiteral("x11:4a0001"));
     QTRY_COMPARE(portal.calls.size(), 3);
     bool ready = false;
@@ -222,9 +221,8 @@ void PortalDesktopTest::pictureWaitsForTheQuestionOpen() {
 void PortalDesktopTest::lateAnswersLeaveNoFile() {
     {
         // The picture comes after the time limit and the Close.
-        FakePortal portal(*m_bus, screenPicture());
+        auto&& [portal, desktop] = scene(FakePortal::Answer::Picture, 300);
         portal.answerDelayMs = 1500;
-        auto desktop = source(300);
         QVERIFY(capture(desktop));
         QVERIFY(desktop.grab().isNull());
         QTRY_COMPARE(portal.calls, (QStringList{"Screenshot ", "Close"}));
@@ -233,10 +231,8 @@ void PortalDesktopTest::lateAnswersLeaveNoFile() {
     }
     {
         // The question is answered after the game gave up waiting for it.
-        FakePortal portal(*m_bus, screenPicture());
-        portal.answer = FakePortal::Answer::OnlyWithParent;
+        auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent, 300);
         portal.holdsQuestion = true;
-        auto desktop = source(300);
         desktop.prepare(QStringLiteral("x11:4a0001"));
         QTRY_COMPARE(portal.calls.size(), 3);
         QVERIFY(capture(desktop));
@@ -325,9 +321,7 @@ void PortalDesktopTest::closingAnimationsAsTheDesktopsTellThem() {
 void PortalDesktopTest::firstRunChecksDoneBeforeTheFocus() {
     // What the portal needs is learnt while the login shows; at the focus only the question is
     // left, so a quick OK does not wait for the checks.
-    FakePortal portal(*m_bus, screenPicture());
-    portal.answer = FakePortal::Answer::OnlyWithParent;
-    auto desktop = source();
+    auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
     desktop.getReady();
     QTRY_COMPARE(portal.calls, (QStringList{"Register org.example.Deskwreck", "Lookup"}));
     desktop.prepare(QStringLiteral("x11:4a0001"));
