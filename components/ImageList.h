@@ -30,7 +30,6 @@ class ImageList {
                                    bool useMaskColour, const units::ScreenMetrics& metrics);
 
     int Count() const { return int(m_images.size()); }
-    QSize cellSize() const { return m_cellSize; }
     // Image i, counting from 1.
     const ListImage& ListImages(int i) const { return m_images.at(i - 1).info; }
 

@@ -30,8 +30,6 @@ class PortalScreenshotRequest final : public QObject {
                             Done done);
     ~PortalScreenshotRequest() override;
 
-    QString requestPath() const { return m_path; }
-
   private slots:
     void Response(uint response, const QVariantMap& results);
 

@@ -74,7 +74,6 @@ class FileList : public QListWidget {
     explicit FileList(QWidget* parent = nullptr);
 
     QString path() const { return m_path; }
-    QString pattern() const { return m_pattern; }
     // False, with the list left as it was, when the folder cannot be listed.
     bool setPath(const QString& folder);
     // The selected file's name; empty when none is selected.

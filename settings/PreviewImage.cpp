@@ -24,6 +24,5 @@ bool PreviewImage::load(const QString& path) {
     resize(picture->size());
     m_widthTwips = settingsrules::pixelsToTwips(picture->width(), m_metrics.twipsPerPixelX());
     m_heightTwips = settingsrules::pixelsToTwips(picture->height(), m_metrics.twipsPerPixelY());
-    m_hasPicture = true;
     return true;
 }

@@ -13,7 +13,6 @@ class PreviewImage : public QLabel {
     // False, with the picture and size left as they were, when the file is not a loadable
     // picture.
     bool load(const QString& path);
-    bool hasPicture() const { return m_hasPicture; }
     int widthTwips() const { return m_widthTwips; }
     int heightTwips() const { return m_heightTwips; }
 
@@ -21,5 +20,4 @@ class PreviewImage : public QLabel {
     units::ScreenMetrics m_metrics;
     int m_widthTwips;
     int m_heightTwips;
-    bool m_hasPicture = false;
 };

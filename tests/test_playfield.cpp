@@ -36,6 +36,8 @@ class PlayFieldTest : public QObject {
         const units::ScreenMetrics m;
         return {m.toPixelsX(X), m.toPixelsY(Y)};
     }
+    // ImageList1's cells are the size of its first image.
+    static QSize markCell() { return QImage(QStringLiteral(":/imagelist1/1.bmp")).size(); }
     std::unique_ptr<PlayFieldFixture> f;
 };
 
@@ -145,7 +147,7 @@ void PlayFieldTest::missMarksTheDesktopAndCostsPoints() {
     QCOMPARE(range.Label1->text(), QStringLiteral("Score: 0"));
     QCOMPARE(f->sound.calls, (QStringList{"play shoot.wav", "prev shoot.wav"}));
     // The bullet hole is pulled up and left by floor(1958 / 3.5) and floor(1799 / 4.5).
-    const QRect cell(cellOf(10500 - 559, 6000 - 399), range.ImageList1.cellSize());
+    const QRect cell(cellOf(10500 - 559, 6000 - 399), markCell());
     const QRect changed = changedPixels(before, range.backing());
     QVERIFY2(cell.contains(changed), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                     .arg(changed.x())
@@ -165,7 +167,7 @@ void PlayFieldTest::hitMarksTheTargetAndEarnsPoints() {
     QCOMPARE(range.Label1->text(), QStringLiteral("Score: 1,000"));
     // The mark is on the target's own surface, not in the desktop behind it.
     const QImage& marks = range.Picture1->marks();
-    const QRect cell(cellOf(1500 - 559, 1500 - 399), range.ImageList1.cellSize());
+    const QRect cell(cellOf(1500 - 559, 1500 - 399), markCell());
     const QRect changed = changedPixels(QImage(marks.size(), marks.format()).copy(), marks);
     QVERIFY(!changed.isEmpty());
     int painted = 0;
@@ -265,13 +267,13 @@ void PlayFieldTest::launcherFollowsThePointerAndShowsOnce() {
     QTest::mouseMove(&range, QPoint(300, 500));
     // Only the latest launcher differs from the clean band: at 4500 - 588 twips.
     const QRect changed = changedPixels(clean, range.Picture2->backing());
-    const QRect cell(cellOf(4500 - 588, 0), range.ImageList1.cellSize());
+    const QRect cell(cellOf(4500 - 588, 0), markCell());
     QVERIFY(!changed.isEmpty());
     QVERIFY(cell.contains(changed));
     // At the left edge the launcher stops at the strip's edge.
     QTest::mouseMove(&range, QPoint(0, 500));
-    QVERIFY(QRect(QPoint(0, 0), range.ImageList1.cellSize())
-                .contains(changedPixels(clean, range.Picture2->backing())));
+    QVERIFY(
+        QRect(QPoint(0, 0), markCell()).contains(changedPixels(clean, range.Picture2->backing())));
     QCOMPARE(range.state().gunHalfWidth, std::int16_t(588));
     // Moves over the strip itself leave the launcher where it is.
     const QImage shown = range.Picture2->backing().copy();

@@ -172,7 +172,7 @@ void SettingsDialogTest::windowAndControlsAtTheirPlaces() {
     QVERIFY(QFontMetrics(d.Label3->font()).horizontalAdvance(d.Label3->text()) <=
             d.Label3->contentsRect().width());
     QVERIFY(d.Label1->text().isEmpty() && d.Label2->text().isEmpty());
-    QVERIFY(!d.Image1->hasPicture());
+    QVERIFY(d.Image1->pixmap().isNull());
 }
 
 void SettingsDialogTest::linesFrameThePreviewBand() {
@@ -224,7 +224,9 @@ void SettingsDialogTest::listsStartAtTheCurrentFolder() {
     const QString current = QDir::currentPath();
     QCOMPARE(m_dialog->Dir1->path(), current);
     QCOMPARE(m_dialog->File1->path(), current);
-    QCOMPARE(m_dialog->File1->pattern(), QString("*.bmp"));
+    QVERIFY2(QFile::exists(current + "/notes.txt") &&
+                 m_dialog->File1->findItems("notes.txt", Qt::MatchExactly).isEmpty(),
+             "only bitmaps are listed");
     QStringList listed;
     for (int row = 0; row < m_dialog->File1->count(); ++row)
         listed.append(m_dialog->File1->item(row)->text());
@@ -339,7 +341,7 @@ void SettingsDialogTest::unloadableBitmapKeepsThePreviousPreview() {
     clickFile("broken.bmp");
     QCOMPARE(m_dialog->Label1->text(), QString("1695"));
     QCOMPARE(m_dialog->Label2->text(), QString("2295"));
-    QVERIFY(!m_dialog->Image1->hasPicture());
+    QVERIFY(m_dialog->Image1->pixmap().isNull());
     m_dialog->Command2->click();
     const QString path = QDir::currentPath() + "/broken.bmp";
     QCOMPARE(m_scene->programFile("PICNAM.DAT"), "\"" + path.toLatin1() + "\"\r\n");
@@ -531,7 +533,7 @@ void SettingsDialogTest::reopeningShowsTheTargetsCurrentCaption() {
 
     m_dialog = m_scene->openDialog();
     QCOMPARE(m_dialog->Text3->text(), QString("Changed"));
-    QVERIFY(!m_dialog->Image1->hasPicture());
+    QVERIFY(m_dialog->Image1->pixmap().isNull());
     QVERIFY(m_dialog->Label1->text().isEmpty() && m_dialog->Label2->text().isEmpty());
     QVERIFY(m_dialog->File1->fileName().isEmpty());
 }
