@@ -5,9 +5,7 @@
 # GNOME Shell and KWin (these two as root only), the desktop portal's round trip included.
 # BENCH_SHORT=1 runs each for a moment only; --check then fails only if a figure is missing,
 # never because of a speed.
-BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}
-SOURCE_DIR=${SOURCE_DIR:-$(cd "$(dirname "$0")/.." && pwd)}
-source "$SOURCE_DIR/tests/e2e/lib.sh"
+source "$(dirname "$0")/../tests/lib/harness.sh" x11
 
 check=
 [ "${1:-}" = --check ] && check=--check
@@ -76,10 +74,10 @@ elif [ "$short" = 0 ]; then
     echo "GNOME and KWin starts not measured: their sessions run in chroots, which needs root" >&2
 fi
 
-# Last, as it takes over the clean-up: the Wayland start on headless sway.
+# Last, as its screenshots and clicks are sway's from then on: the Wayland start on headless sway.
 if command -v sway >/dev/null; then
     echo "Wayland start on headless sway..." >&2
-    source "$SOURCE_DIR/tests/e2e/wayland.sh"
+    source "$SOURCE_DIR/tests/lib/sway.sh"
     source "$SOURCE_DIR/bench/wayland_start.sh"
     wayland_start "$([ "$short" = 1 ] && echo 1 || echo 7)" "$WORK/wayland.txt" ||
         echo "the Wayland start failed" >&2

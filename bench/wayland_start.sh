@@ -1,4 +1,4 @@
-# The Wayland start, sourced by run_bench.sh after tests/e2e/wayland.sh: on headless sway with
+# The Wayland start, sourced by run_bench.sh after tests/lib/sway.sh: on headless sway with
 # two 1280x800 outputs at scale 1, from OK in the login dialog to the start screen on the
 # compositor's screen, the desktop portal's round trip included. Sway's window events give both
 # moments: the login leaving the screen (the first thing OK does) and the start screen mapping.
@@ -46,11 +46,11 @@ wayland_start() { # wayland_start RUNS OUTPUT_FILE
         times=$(for run in $(seq "$1"); do wayland_start_once "$platform" "$run"; done | sort -n)
         echo "$platform start-up: $(echo $times) ms" >&2
         [ -n "$times" ] || continue
-        echo "$times" | awk -v p="$platform" '{ v[NR] = $1 } END {
-            printf "wayland_start_ms_%s %.3f\nwayland_start_ms_%s_max %.3f\n", p, v[int((NR + 1) / 2)], p, v[NR] }'
+        echo "wayland_start_ms_$platform $(echo "$times" | median 3)"
+        printf 'wayland_start_ms_%s_max %.3f\n' "$platform" "$(echo "$times" | tail -n 1)"
     done >"$2"
     # Each a first request of a new client, as the game's picture is.
     times=$(for run in $(seq "$1"); do "$BUILD_DIR/bench/portal_round_trip" 1; done | sort -n)
     echo "portal round trip: $(echo $times) ms" >&2
-    echo "$times" | awk 'NF { v[++n] = $1 } END { if (n) printf "portal_round_trip_ms %.3f\n", v[int((n + 1) / 2)] }' >>"$2"
+    [ -z "$times" ] || echo "portal_round_trip_ms $(echo "$times" | median 3)" >>"$2"
 }

@@ -6,15 +6,14 @@
 # plain and a shot still lands. Through XWayland: OK clicked as the login comes up, while the
 # question is on its way, then Allow: the field still shows the desktop. No run leaves a picture
 # file in the player's home.
-source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/gnome.sh"
+source "$(dirname "$0")/../lib/harness.sh" desktop gnome
 
 install_game
 tiny_target
 install_desktop_entry
 start_gnome
 GAME_SCALE=1
-gnome_shot "$WORK/desktop-shot.png"
+screenshot "$WORK/desktop-shot.png"
 touch "$WORK/before-runs"
 
 no_pictures_left() {
@@ -22,45 +21,44 @@ no_pictures_left() {
     left=$(pictures_since "$WORK/before-runs")
     [ -z "$left" ] || fail "$1 left pictures in the player's home: $left"
 }
+# answer_question ANSWER KEY...: GNOME asks on a first run, and the keys give the answer.
+answer_question() {
+    wait_for 60 question_shown || fail "GNOME asks no question before $1 on a first run"
+    gnome_keys "${@:2}"
+    wait_for 30 question_gone || fail "the question is still shown after $1"
+}
 
-start_game wayland
-wait_for "GNOME asks no question on the first run" 60 question_shown
-gnome_keys Tab Return
-wait_for "the question is still shown after Allow" 30 question_gone
+gnome_game wayland
+answer_question Allow Tab Return
 login_by_keys
-field_shows_desktop allowed 0 99
+field_matches allowed
 app_id=$(focused_app_id) app=$(focused_app)
 end_game
 no_pictures_left "the first run"
 
 forget_answer
-start_game wayland
-wait_for "GNOME asks no question on a first run" 60 question_shown
-gnome_keys Return
-wait_for "the question is still shown after Deny" 30 question_gone
+gnome_game wayland
+answer_question Deny Return
 login_by_keys
-gnome_shot "$WORK/refused.png"
-match=$(field_match "$WORK/refused.png" "$WORK/desktop-shot.png" 1)
-echo "refused: the play field matches the desktop to $match %"
-at_least 1 "$match" || fail "after Deny the play field shows the desktop ($match %)"
+field_shot_shows_desktop refused "$WORK/desktop-shot.png" 1 1 1% || true
+echo "refused: $FIELD_SHOWS"
+awk -v m="$FIELD_MATCH" 'BEGIN { exit !(m <= 1) }' ||
+    fail "after Deny the play field shows the desktop ($FIELD_MATCH %)"
 shoot_at 800 500
 end_game
 no_pictures_left "the refusal"
 
 forget_answer
-start_game xcb
+gnome_game xcb
 click_ok
-wait_for "GNOME asks no question after OK on a first run" 60 question_shown
-gnome_keys Tab Return
-wait_for "the question is still shown after Allow" 30 question_gone
+answer_question "Allow, after OK" Tab Return
 # A question shown before the click swallows it: OK is then pressed with a key.
-wait_for "neither the login nor the start screen has the focus after Allow" 120 focused_any \
-    Login 'Deskwreck!'
+wait_for 120 focused_any Login 'Deskwreck!' ||
+    fail "neither the login nor the start screen has the focus after Allow"
 focused Login && gnome_keys Return
-wait_for "no start screen with the keyboard focus after OK and Allow" 120 focused 'Deskwreck!'
-gnome_keys Return
-wait_for "no play field after Start" 60 focused Form1
-field_shows_desktop ok-clicked 0 99
+wait_for 120 focused 'Deskwreck!' || fail "no start screen with the keyboard focus after OK and Allow"
+start_by_keys
+field_matches ok-clicked
 end_game
 no_pictures_left "OK clicked while the question showed"
 

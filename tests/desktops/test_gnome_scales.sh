@@ -4,8 +4,7 @@
 # before the game, pixel for pixel outside the game's own controls, and a gun strip along the
 # bottom of the screen. Mutter lays monitors out in device pixels (reporting a scaled monitor at
 # its device size) and leaves XWayland's clients unscaled, unlike sway.
-source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/gnome.sh"
+source "$(dirname "$0")/../lib/harness.sh" desktop gnome
 
 install_game
 tiny_target
@@ -15,10 +14,10 @@ grant_screenshots yes
 # run PLATFORM GAME_SCALE: one game from the login to the field and its end.
 run() {
     GAME_SCALE=$2
-    gnome_shot "$WORK/desktop-shot.png"
-    start_game "$1"
+    screenshot "$WORK/desktop-shot.png"
+    gnome_game "$1"
     login_by_keys
-    field_shows_desktop "$1-at-scale-$SCALE" 0 99
+    field_matches "$1-at-scale-$SCALE"
     gun_follows_pointer
     end_game
 }

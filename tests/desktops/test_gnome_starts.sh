@@ -4,15 +4,13 @@
 # before the game; and the time from the login's going to the start screen's coming, as GNOME
 # Shell saw them, beside the desktop portal's bare round trip in the same session.
 # DESKTOP_STARTS starts each way: 1 by default, 20 for the full proof.
-source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/gnome.sh"
+source "$(dirname "$0")/../lib/harness.sh" desktop gnome
 
 STARTS=${DESKTOP_STARTS:-1}
 install_game
 tiny_target
 cp "$BUILD_DIR/bench/portal_round_trip" "$GAME_DIR/"
-echo 'QDialog { background-color: #ff00ff; }' >"$GAME_DIR/magenta.qss"
-GAME_ARGS=(-stylesheet "$GAME_DIR/magenta.qss")
+magenta_dialogs
 start_gnome
 grant_screenshots yes
 GAME_SCALE=1
@@ -37,16 +35,15 @@ login_to_start() {
         awk -F, '/"gone","Login"/ { t0 = $3 } t0 && /"new","Deskwreck!"/ {
             printf "%.1f\n", ($3 - t0) / 1000; exit }'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)] }'; }
 
 for platform in wayland xcb; do
     times=()
     for run in $(seq "$STARTS"); do
-        gnome_shot "$WORK/desktop-shot.png"
-        start_game "$platform"
+        screenshot "$WORK/desktop-shot.png"
+        gnome_game "$platform"
         login_by_keys >/dev/null
         times+=("$(login_to_start)")
-        field_shows_desktop "$platform-$run" 0 99 >/dev/null
+        field_matches "$platform-$run" >/dev/null
         end_game
     done
     echo "$platform: $STARTS starts, none with a window of the game in the field;" \

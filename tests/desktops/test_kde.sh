@@ -9,48 +9,15 @@
 # may show in a field; the median time from Return on the login to the start screen is printed
 # beside the portal's bare round trip in the same session.
 # Usage (as root): BUILD_DIR=build tests/desktops/test_kde.sh
-set -euo pipefail
-SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
-BUILD_DIR=$(cd "${BUILD_DIR:-$SOURCE_DIR/build}" && pwd)
-export SOURCE_DIR BUILD_DIR
-source "$SOURCE_DIR/tests/e2e/lib.sh"
-source "$SOURCE_DIR/tests/desktops/kde.sh"
-trap 'stop_kde; cleanup' EXIT
+source "$(dirname "$0")/../lib/harness.sh" desktop kde
 
 DEVICE_W=1280 DEVICE_H=800
 APP_ID=org.example.Deskwreck
 FAILED=()
 
-# The game's own controls, which the comparison leaves out: Frame1 (473 x 121 at the top left,
-# where the pointer waits), the gun strip (the bottom 45 rows) and the first row and column,
-# which keep the field's background colour. The target is a single pixel.
-field_mask() {
-    local s=$KDE_SCALE
-    convert -size "${DEVICE_W}x$DEVICE_H" xc:white -fill black \
-        -draw "rectangle 0,0 $((474 * s - 1)),$((122 * s - 1))" \
-        -draw "rectangle 0,$(((LOGICAL_H - 45) * s)) $DEVICE_W,$DEVICE_H" \
-        -draw "rectangle 0,0 $DEVICE_W,$((s - 1))" -draw "rectangle 0,0 $((s - 1)),$DEVICE_H" \
-        "$WORK/mask.png"
-}
-
-# match_percent DESKTOP FIELD BLOCK: the share of the field's pixels (or of its BLOCK x BLOCK
-# blocks, where the compositor has rescaled the game's window) that show the desktop's.
-match_percent() {
-    local block=$3 fuzz=0 scaled total differing
-    [ "$block" -gt 1 ] && fuzz=4%
-    scaled=$(awk -v b="$block" 'BEGIN { print 100 / b }')%
-    for picture in "$1" "$2"; do
-        convert "$picture" "$WORK/mask.png" -compose multiply -composite -scale "$scaled" \
-            "$picture.masked.png"
-    done
-    total=$(convert "$WORK/mask.png" -scale "$scaled" -format "%[fx:int(mean*w*h+0.5)]" info:)
-    differing=$(compare -metric AE -fuzz $fuzz "$1.masked.png" "$2.masked.png" null: 2>&1 || true)
-    awk -v d="${differing%% *}" -v t="$total" 'BEGIN { printf "%.2f", 100 * (t - d) / t }'
-}
-
 # field_drawn FILE: a screenshot in which the play field's banner frame shows its grey.
 field_drawn() {
-    kde_shot "$1"
+    screenshot "$1"
     [ "$(pixel "$1" $((4 * KDE_SCALE)) $((100 * KDE_SCALE)))" = 192,192,192 ]
 }
 
@@ -66,26 +33,26 @@ picture_files() {
 screenshot_calls() { grep -c 'member=Screenshot$' "$WORK/calls.log" || true; }
 
 start_call_count() {
-    kde_run dbus-monitor --session \
+    in_session dbus-monitor --session \
         "type='method_call',interface='org.freedesktop.portal.Screenshot',member='Screenshot'" \
         >"$WORK/calls.log" 2>&1 &
-    until_true "dbus-monitor listens" grep -q NameLost "$WORK/calls.log"
+    wait_for "$KDE_DEADLINE" grep -q NameLost "$WORK/calls.log" || fail "dbus-monitor does not listen"
 }
 
 # play NAME PLATFORM BLOCK MOST: one start of the game, keys only, from the login to the field,
-# which must show the desktop in at least MOST % of its pixels (of its blocks of BLOCK). What
-# can still be seen once a check has failed is seen before the run fails.
+# of whose pixels (of whose blocks of BLOCK) no more than MOST may differ from the desktop's
+# (field_shows_desktop). What can still be seen once a check has failed is seen before the run
+# fails.
 play() {
-    local name=$1 platform=$2 block=$3 most=$4 since calls pictures login ok start match problem
+    local name=$1 platform=$2 block=$3 most=$4 since calls pictures login ok start problem
     local problems=()
     since=$(log_lines)
     calls=$(screenshot_calls)
     pictures=$(picture_files)
     input move 100 50 >/dev/null
-    kde_shot "$SHOTS/desktop-$name.png"
-    kde_run env QT_QPA_PLATFORM="$platform" "$KDE_HOME/.local/bin/deskwreck" \
-        -stylesheet "$WORK/magenta.qss" >"$WORK/game-$name.log" 2>&1 &
-    GAME_PID=$!
+    screenshot "$SHOTS/desktop-$name.png"
+    GAME_LOG=$WORK/game-$name.log
+    start_game "$platform"
     login=$(window_event active Login "$since")
     # A player's name at a player's pace: the game has the time a player gives it to do what it
     # does while the login shows (a question for the portal, which Plasma's never needs).
@@ -96,14 +63,13 @@ play() {
     echo "$((${start%% *} - ok))" >>"$WORK/starts-$platform-scale$KDE_SCALE"
     input key Return >/dev/null
     window_event active Form1 "$since" >/dev/null
-    until_true "the play field shows its banner frame" field_drawn "$SHOTS/field-$name.png"
-    match=$(match_percent "$SHOTS/desktop-$name.png" "$SHOTS/field-$name.png" "$block")
-    echo "$name: the field shows the desktop in $match % of its $([ "$block" = 1 ] && echo pixels || echo "${block}x$block blocks")"
-    awk -v m="$match" -v most="$most" 'BEGIN { exit !(m >= most) }' ||
-        problems+=("the field shows the desktop in only $match % (at least $most % wanted)")
-    input move $((LOGICAL_W - 60)) $((LOGICAL_H / 2)) >/dev/null
-    input click 3 >/dev/null
-    until_true "the game ended on a right click" game_ended
+    wait_for "$KDE_DEADLINE" field_drawn "$SHOTS/field-$name.png" ||
+        fail "the play field shows no banner frame"
+    field_shows_desktop "$SHOTS/field-$name.png" "$SHOTS/desktop-$name.png" "$KDE_SCALE" "$block" \
+        "$most" || problems+=("the field does not show the desktop ($most may differ)")
+    echo "$name: $FIELD_SHOWS"
+    click $((LOGICAL_W - 60)) $((LOGICAL_H / 2)) 3
+    wait_exit "$KDE_DEADLINE"
     calls=$(($(screenshot_calls) - calls))
     echo "$name: $calls Screenshot calls to the portal"
     [ $calls = 1 ] || problems+=("$calls Screenshot calls to the portal, not 1")
@@ -115,7 +81,6 @@ play() {
     done
     [ ${#problems[@]} -eq 0 ] || fail "$name: $(printf '%s; ' "${problems[@]}")"
 }
-game_ended() { ! kill -0 "$GAME_PID" 2>/dev/null && { wait "$GAME_PID" || true; }; }
 
 # identity_problem REPORT: what is wrong with how KWin knows the window, if anything. A Wayland
 # window names the game's desktop entry; an X11 one names it too or has the class the entry
@@ -151,29 +116,26 @@ run() {
     start_call_count
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)] }'; }
-
 kde_chroot
 build_fake_input
 kde_home
-echo 'QDialog { background-color: #ff00ff; }' >"$WORK/magenta.qss"
+magenta_dialogs
 cp "$BUILD_DIR/bench/portal_round_trip" "$KDE_HOME/.local/bin/"
 for scale in 1 2; do
     start_kde $scale
-    field_mask
     start_call_count
     starts=$((scale == 1 ? ${DESKTOP_STARTS:-1} : 1))
     for start in $(seq $starts); do
-        run "wayland-scale$scale-$start" wayland 1 99.9
+        run "wayland-scale$scale-$start" wayland 1 0.1%
         # XWayland's X screen has the output's logical size, which KWin scales up at scale 2.
-        run "xwayland-scale$scale-$start" xcb $((scale == 1 ? 1 : 8)) 99.9
+        run "xwayland-scale$scale-$start" xcb $((scale == 1 ? 1 : 8)) 0.1%
     done
     if [ $scale = 1 ]; then
         for platform in wayland xcb; do
             echo "$platform at scale 1: $starts starts, Return to start screen median" \
                 "$(median <"$WORK/starts-$platform-scale1") ms"
         done
-        trips=$(for run in $(seq 7); do kde_run "$KDE_HOME/.local/bin/portal_round_trip" 1; done)
+        trips=$(for run in $(seq 7); do in_session "$KDE_HOME/.local/bin/portal_round_trip" 1; done)
         echo "the portal's bare round trip: $(echo $trips) ms, median $(echo "$trips" | median) ms"
     fi
     stop_kde

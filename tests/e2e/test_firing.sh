@@ -4,8 +4,7 @@
 # target marks the target there and adds 100; the middle button fires like the left; every shot's
 # sound reaches the sound server; Space wipes the target's marks, not the desktop's, and resets
 # the score; a right click on the target ends the game.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/playfield.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11 playfield
 
 start_x $SCREEN_W $SCREEN_H
 start_pulse
@@ -68,6 +67,5 @@ for i in $(seq 0 $((SHOTS - 1))); do
     expect_shot_sound "shot $((i + 1)) at ${SHOT_AT[i]} s" "$WORK/shots.raw" "$i"
 done
 
-xdotool mousemove 500 400 click 3 || true
-wait_exit
+end_game 500 400
 echo "a right click on the target ended the game"

@@ -3,7 +3,7 @@
 # relative bin/ link to it, a valid desktop entry and metainfo under one id, and the icon at
 # every size. Started through the link, the game keeps its settings in the program folder;
 # where that folder cannot be written, they go to the player's own ~/.config/deskwreck.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11
 
 ID=org.example.Deskwreck
 PREFIX="$WORK/prefix"
@@ -40,49 +40,24 @@ grep -q '<release version="2.0"' "$metainfo" || fail "metainfo release"
 start_x 1024 768
 
 # Through the link: the login window comes up, and Escape cancels it.
-"$PREFIX/bin/deskwreck" >"$WORK/game.log" 2>&1 &
-GAME_PID=$!
+GAME_DIR=$PREFIX/bin
+start_game
 press_until Escape "$(wait_window Login)" game_ended
 wait_exit
 echo "started through bin/deskwreck; Escape ended it"
 
-wait_gone() { # wait_gone NAME: no mapped window has that name any more
-    wait_for 60 window_gone "$1" || fail "the window $1 is still there"
-}
-
-# dismiss NAME: Return on the window until it has gone.
-dismiss() {
-    local box
-    box=$(wait_window "$1")
-    key_when_focused Return "$box" window_gone "$1" || fail "Return left $1 open"
-}
-
 # change_password: login, start screen, play field, Backspace, a password typed twice, Change;
-# the message is dismissed and the dialog closed. Runs the game with the command given.
+# the message is dismissed and the dialog closed. Runs the game as GAME_AS says.
 change_password() {
-    "$@" >"$WORK/game.log" 2>&1 &
-    GAME_PID=$!
-    press_until Return "$(wait_window Login)" window_gone Login
-    press_until Return "$(wait_window 'Deskwreck!')" window_shown Form1
-    local field
-    field=$(wait_window Form1)
-    press_until BackSpace "$field" window_shown 'Deskwreck! Settings'
-    local dialog
-    dialog=$(wait_window 'Deskwreck! Settings')
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    xdotool type --delay 50 secret
-    xdotool key Tab
-    xdotool type --delay 50 secret
-    xdotool key Tab space
-    dismiss OK
+    enter_field
+    open_settings
+    set_password secret
     kill -0 "$GAME_PID" || fail "the game died after the password change"
-    xdotool mousemove --window "$dialog" 56 428 click 1 # Close
-    wait_gone 'Deskwreck! Settings'
-    xdotool mousemove 600 500 click 3 || true
-    wait_exit
+    close_settings
+    end_game 600 500
 }
 
-change_password "$PREFIX/bin/deskwreck"
+change_password
 [ -f "$FOLDER/MEAS.DAT" ] || fail "the password was not stored in the program folder"
 [ ! -e "$PREFIX/bin/MEAS.DAT" ] || fail "the password went beside the link"
 [ "$(wc -l <"$FOLDER/MEAS.DAT")" -eq 12 ] || fail "MEAS.DAT does not hold 12 lines"
@@ -94,15 +69,15 @@ rm "$FOLDER/MEAS.DAT"
 PLAYER_HOME="$WORK/player"
 mkdir -p "$PLAYER_HOME"
 mkdir -m 700 "$PLAYER_HOME/runtime"
-player_env=(env -u XDG_CONFIG_HOME HOME="$PLAYER_HOME" XDG_RUNTIME_DIR="$PLAYER_HOME/runtime")
+GAME_AS=(env -u XDG_CONFIG_HOME HOME="$PLAYER_HOME" XDG_RUNTIME_DIR="$PLAYER_HOME/runtime")
 if [ "$(id -u)" -eq 0 ]; then
     chmod 755 "$WORK"
     chown -R nobody:nogroup "$PLAYER_HOME"
-    change_password setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        "${player_env[@]}" "$PREFIX/bin/deskwreck"
+    GAME_AS=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${GAME_AS[@]}")
+    change_password
 else
     chmod a-w "$FOLDER"
-    change_password "${player_env[@]}" "$PREFIX/bin/deskwreck"
+    change_password
     chmod u+w "$FOLDER"
 fi
 [ ! -e "$FOLDER/MEAS.DAT" ] || fail "the password was written into a read-only folder"

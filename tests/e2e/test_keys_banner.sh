@@ -4,8 +4,7 @@
 # puts its launcher in the gun strip under the pointer, with the desktop around it, and makes the
 # next shot leave its own mark and play its own sound; "5" changes nothing; a right click on the
 # desktop ends the game.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/playfield.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11 playfield
 
 start_x $SCREEN_W $SCREEN_H
 start_pulse
@@ -17,7 +16,7 @@ enter_field
 # --- The banner ---
 banner_frames
 # What the banner drew before the play field showed is gone: it stays blank until the next tick.
-wait_banner_frame 60 || fail "the banner never shows a banner frame"
+wait_for 60 banner_shows_frame || fail "the banner never shows a banner frame"
 # Watched for two whole cycles, often enough to see every sliding frame.
 "$BUILD_DIR/tests/region_watch" "$BANNER_PICTURE" 20 >"$WORK/banner-looks" ||
     fail "could not watch the banner"
@@ -101,6 +100,5 @@ for i in $(seq 0 $((SHOTS - 1))); do
     expect_shot_wave "weapon ${WEAPON_AT[i]} shot" "$WORK/shots.raw" "$i" "${WAVE[${WEAPON_AT[i]}]}"
 done
 
-xdotool mousemove 700 50 click 3 || true
-wait_exit
+end_game 700 50
 echo "a right click on the desktop ended the game"

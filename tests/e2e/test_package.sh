@@ -4,8 +4,7 @@
 # under Xvfb: the login dialog shows. Its own files, unpacked into a folder owned by root and started by a player who cannot
 # write there, keep that player's picture (in a folder named in Cyrillic) and caption in
 # ~/.config/deskwreck across a restart, and the program folder stays as it was unpacked.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/playfield.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11
 
 cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$WORK/package" >"$WORK/cpack.log" 2>&1 ||
     { cat "$WORK/cpack.log" >&2; fail "cpack failed"; }
@@ -62,7 +61,8 @@ if [ "$(id -u)" -eq 0 ]; then
     player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 else
     chmod -R a-w "$FOLDER"
-    trap 'E2E_STATUS=$?; chmod -R u+w "$FOLDER"; cleanup' EXIT
+    writable_again() { chmod -R u+w "$FOLDER"; }
+    EXIT_STEPS+=(writable_again)
     player=()
 fi
 # Every name, mode, size and byte of the program folder.
@@ -77,11 +77,8 @@ mkdir -p "$PICTURES"
 convert -size 120x90 xc:'#ff00ff' "BMP3:$PICTURES/pink.bmp"
 chmod -R a+rX "$PICTURES"
 cd "$PICTURES"
-start_game() {
-    env -u XDG_CONFIG_HOME HOME="$PLAYER_HOME" XDG_RUNTIME_DIR="$PLAYER_HOME/runtime" \
-        "${player[@]}" "$ROOT/usr/bin/deskwreck" >"$WORK/game.log" 2>&1 &
-    GAME_PID=$!
-}
+GAME_DIR=$ROOT/usr/bin
+GAME_AS=(env -u XDG_CONFIG_HOME HOME="$PLAYER_HOME" XDG_RUNTIME_DIR="$PLAYER_HOME/runtime" "${player[@]}")
 
 # target_shown SCREENSHOT: the screen shows the target's picture whole (PINK is where), once a
 # screenshot does.
@@ -100,32 +97,13 @@ caption_strip() {
 dark_pixels() { convert "$1" -colorspace gray -threshold 40% -negate -format '%[fx:int(mean*w*h)]' info:; }
 
 enter_field
-press_until BackSpace "$(wait_window Form1)" window_shown 'Deskwreck! Settings'
-dialog=$(wait_window 'Deskwreck! Settings')
-window_geometry "$dialog"
-click_in_dialog() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
-click_in_dialog 240 112 # pink.bmp, the only file
-click_in_dialog 60 236  # "Set Image"
+open_settings
+set_first_picture # pink.bmp, the only file
 wait_for 60 test -e "$SETTINGS/PICNAM.DAT" || fail "Set Image wrote no PICNAM.DAT"
-# xdotool types a letter its keyboard map lacks through a key it maps for that letter alone and
-# maps back at once; a game that reads the key late, on a busy machine, reads another letter. So
-# the caption is typed again until the file holds it (and then checked byte for byte below).
-caption_typed() {
-    click_in_dialog 236 385 # the caption box
-    xdotool key ctrl+a
-    xdotool type --delay 30 'Привет'
-    xdotool key Return
-    wait_for 60 window_shown 'Caption Set' || return 1
-    key_when_focused Return "$WINDOW_ID" window_gone 'Caption Set' || fail "Return left Caption Set open"
-    printf '"Привет"\r\n' | cmp -s - "$SETTINGS/caption.dat"
-}
-for attempt in 1 2 3 4 5; do caption_typed && break; done
-echo "the caption typed in $attempt attempt(s)"
-click_until $((X + 56)) $((Y + 428)) window_gone 'Deskwreck! Settings' || # "Close"
-    fail "Close did not close the dialog"
+set_caption 'Привет' holds "$SETTINGS/caption.dat" '"Привет"\r\n' # checked below
+close_settings
 caption_strip "$WORK/first.png" "$WORK/first-caption.png"
-xdotool mousemove 900 20 click 3 || true
-wait_exit
+end_game 900 20
 
 printf '"%s/pink.bmp"\r\n' "$PICTURES" | cmp - "$SETTINGS/PICNAM.DAT" ||
     fail "PICNAM.DAT in the player's folder is not the bitmap's path in UTF-8"
@@ -137,8 +115,7 @@ echo "the settings went to the player's folder"
 # A new run reads them back: the same picture, the same caption under it.
 enter_field
 caption_strip "$WORK/second.png" "$WORK/second-caption.png"
-xdotool mousemove 900 20 click 3 || true
-wait_exit
+end_game 900 20
 dark=$(dark_pixels "$WORK/second-caption.png")
 changed=$(differing_pixels "$WORK/first-caption.png" "$WORK/second-caption.png" 120x17+0+0)
 echo "caption after the restart: $dark dark pixels, $changed differing from the first run's"

@@ -8,31 +8,24 @@
 # picture file the portal handed out is left. The game runs as an X11 client, as through
 # XWayland, so its window has an X id to name.
 [ -n "${DESKWRECK_PRIVATE_BUS:-}" ] || exec dbus-run-session -- env DESKWRECK_PRIVATE_BUS=1 bash "$0"
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/playfield.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11
 
 start_x 1024 768
 install_game
 tiny_target
 convert -size 1024x768 gradient:'#20f040-#f0a020' -depth 8 "PNG24:$WORK/portal.png"
-"$BUILD_DIR/tests/fake_portal" only-with-parent "$WORK/portal.png" --question-after-ms=2500 \
-    --systemd-job-ms=500 >"$WORK/portal.log" 2>&1 &
-PIDS+=($!)
-portal_owned() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.GetNameOwner string:org.freedesktop.portal.Desktop >/dev/null 2>&1
-}
-wait_for 60 portal_owned || fail "the fake portal did not start: $(cat "$WORK/portal.log")"
+start_fake_portal only-with-parent --question-after-ms=2500 --systemd-job-ms=500 ||
+    fail "another process holds the portal's name"
+LOG=$WORK/fake-portal.log
 
 screenshot "$WORK/before-game.png"
-XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=xcb start_game
+XDG_SESSION_TYPE=wayland start_game xcb
 login=$(wait_window Login)
 xdotool windowfocus "$login"
-wait_for 60 grep -q '^Screenshot x11:' "$WORK/portal.log" || true
+wait_for 60 grep -q '^Screenshot x11:' "$LOG" || true
 parent=$(printf 'x11:%x' "$login")
-grep -qx "Screenshot $parent" "$WORK/portal.log" ||
-    fail "no request named the login dialog $parent: $(cat "$WORK/portal.log")"
-calls=$(grep -v '^File ' "$WORK/portal.log" | tr '\n' ';')
+grep -qx "Screenshot $parent" "$LOG" || fail "no request named the login dialog $parent: $(cat "$LOG")"
+calls=$(grep -v '^File ' "$LOG" | tr '\n' ';')
 scope="app-org.example.Deskwreck-$GAME_PID.scope"
 expected="StartTransientUnit $scope fail Description=Deskwreck! PIDs=[$GAME_PID] Slice=app.slice aux=0;"
 expected+="JobRemoved $scope;Register org.example.Deskwreck;Lookup;Screenshot $parent;"
@@ -41,20 +34,13 @@ expected+="JobRemoved $scope;Register org.example.Deskwreck;Lookup;Screenshot $p
 # OK while the question still shows.
 xdotool key --window "$login" Return
 start=$(wait_window 'Deskwreck!')
-calls=$(grep -v '^File ' "$WORK/portal.log" | tr '
-' ';')
+calls=$(grep -v '^File ' "$LOG" | tr '\n' ';')
 [ "$calls" = "${expected}Screenshot ;" ] ||
     fail "the question was not waited for, or the picture asked with a window shown: $calls"
 press_until Return "$start" field_shown
-# Below the banner, above the strip, away from the one-pixel target.
-field_is_portal_picture() {
-    screenshot "$WORK/field.png"
-    changed=$(differing_pixels "$WORK/field.png" "$WORK/portal.png" 1022x600+1+122)
-    [ "$changed" -le 1 ]
-}
-wait_for 60 field_is_portal_picture ||
-    fail "$changed pixels of the play field are not the portal's picture"
-files=$(sed -n 's/^File //p' "$WORK/portal.log")
+# Outside the game's controls the field is the portal's picture, but for the one-pixel target.
+expect_field_shows_desktop portal "$WORK/portal.png" 1 1 1
+files=$(sed -n 's/^File //p' "$LOG")
 [ "$(echo "$files" | wc -l)" -eq 2 ] || fail "the portal handed out other than two files: $files"
 for file in $files; do [ ! -e "$file" ] || fail "$file was left"; done
 echo "portal calls: $calls"

@@ -5,8 +5,7 @@
 # included. A game started while no server runs hears its shots once one starts. What is heard
 # is recorded from the null sink's monitor.
 [ -n "${DESKWRECK_PRIVATE_BUS:-}" ] || exec dbus-run-session -- env DESKWRECK_PRIVATE_BUS=1 bash "$0"
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/playfield.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11
 
 for program in pipewire pipewire-pulse wireplumber; do
     command -v $program >/dev/null || { echo "$program is not installed"; exit 77; }
@@ -35,17 +34,23 @@ start_pipewire() {
     PIPEWIRE_PIDS=($!)
     PIDS+=($!)
     # Its session manager and its PulseAudio service give up without it.
-    for _ in $(seq 100); do pw-cli info 0 >/dev/null 2>&1 && break; sleep 0.1; done
+    wait_for 60 pipewire_answers || fail "PipeWire did not start"
     wireplumber >>"$WORK/wireplumber.log" 2>&1 &
     PIPEWIRE_PIDS+=($!)
     pipewire-pulse >>"$WORK/pipewire-pulse.log" 2>&1 &
     PIPEWIRE_PIDS+=($!)
     PIDS+=("${PIPEWIRE_PIDS[@]:1}")
-    for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-    pactl load-module module-null-sink sink_name=capture >/dev/null ||
+    wait_for 60 pulse_answers && pactl load-module module-null-sink sink_name=capture >/dev/null ||
         { tail "$WORK"/pipewire*.log >&2; fail "PipeWire's PulseAudio service did not start"; }
-    pactl set-default-sink capture
+    # Until WirePlumber has made its default-device record, PipeWire answers "Not supported".
+    wait_for 60 capture_made_default || fail "the null sink did not become the default"
 }
+pipewire_answers() { pw-cli info 0 >/dev/null 2>&1; }
+capture_made_default() { pactl set-default-sink capture 2>/dev/null; }
+
+# Seconds since the recording started, by the wall clock.
+recording_clock_start() { RECORDING_T0=$(date +%s.%N); }
+recording_clock() { awk -v a="$RECORDING_T0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
 
 # onsets FILE END: when each sound in a raw recording starts, in seconds on the recording clock
 # (a sound starts after 0.3 s below 5 % of full scale). The last sample is placed at END, when
@@ -96,10 +101,8 @@ hear_shots() {
     [ "$(echo $heard | wc -w)" = 3 ] || fail "$name: sounds that no shot made"
 }
 
-end_game() {
-    xdotool mousemove 700 300 click 3 || true
-    wait_exit 5
-}
+# The game ends promptly on a right click, whatever became of its sound server.
+end_quickly() { end_game 700 300 5; }
 
 echo "== PulseAudio restarted under a running game"
 start_pulse
@@ -112,7 +115,7 @@ start_pulse
 PULSE_PID=${PIDS[-1]}
 sleep 4 # quiet, as after a resume: the game is not told the server is back
 hear_shots pulse-after
-end_game
+end_quickly
 stop_server "$PULSE_PID"
 
 echo "== PipeWire and its PulseAudio service restarted under a running game"
@@ -124,7 +127,7 @@ sleep 2
 start_pipewire
 sleep 4
 hear_shots pipewire-after
-end_game
+end_quickly
 stop_server "${PIPEWIRE_PIDS[@]}"
 
 echo "== a game started before its sound server"
@@ -134,5 +137,5 @@ rm -rf "$PULSE_RUNTIME_PATH"
 enter_field
 start_pulse
 hear_shots late-server
-end_game
+end_quickly
 echo "every shot was heard"

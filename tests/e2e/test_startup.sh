@@ -2,7 +2,7 @@
 # From the login dialog through the start screen into the play field on a real X server: the
 # play field shows the frozen desktop without either dialog in it, the start music reaches the
 # sound server and stops at Start, and Cancel and Exit end the game.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11
 
 start_x 1024 768
 start_pulse
@@ -46,23 +46,16 @@ after=$(peak_amplitude "$WORK/after.raw" 1.5)
 echo "after Start peak: $after"
 awk -v p="$after" 'BEGIN { exit !(p < 0.01) }' || fail "the music went on after Start"
 
-# Between the banner frame and the gun strip the play field is the desktop, pixel for pixel,
-# except for the one-pixel target.
-field_is_desktop() {
-    screenshot "$WORK/field.png"
-    diff=$(differing_pixels "$WORK/field.png" "$WORK/desktop.png" 1022x600+1+122)
-    [ "$diff" -le 4 ]
-}
-wait_for 60 field_is_desktop || fail "the play field does not show the desktop ($diff pixels differ)"
-echo "play field pixels differing from the desktop: $diff"
+# Outside the game's controls the play field is the desktop, pixel for pixel, except for the
+# one-pixel target.
+expect_field_shows_desktop play "$WORK/desktop.png" 1 1 4
 # Its top row and left column keep the background colour.
-background=$(pixel "$WORK/field.png" 600 0)
-[ "$background" = "$(pixel "$WORK/field.png" 0 500)" ] || fail "top row and left column differ"
+background=$(pixel "$WORK/field-play.png" 600 0)
+[ "$background" = "$(pixel "$WORK/field-play.png" 0 500)" ] || fail "top row and left column differ"
 [ "$background" != "$(pixel "$WORK/desktop.png" 600 0)" ] || fail "top row shows the desktop"
 # The start screen was on the screen before Start (above), and is not in the snapshot.
 
-xdotool click 3 || true
-wait_exit
+end_game
 echo "right click ended the game"
 
 start_game
@@ -79,11 +72,7 @@ echo "Exit ended the game"
 
 # With no sound server at all the game still runs, silently.
 unset PULSE_SERVER
-screenshot "$WORK/before-game.png"
-start_game
-press_until Return "$(wait_window Login)" window_gone Login
-press_until Return "$(wait_window 'Deskwreck!')" field_shown
+enter_field
 kill -0 "$GAME_PID" || fail "the game died without a sound server"
-xdotool click 3 || true
-wait_exit
+end_game
 echo "ran silently without a sound server"

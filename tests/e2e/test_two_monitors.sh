@@ -3,8 +3,7 @@
 # on the second when the game starts. The login, the start screen and the settings dialog are
 # centred on the second monitor, the play field covers it and shows its desktop, and the first
 # monitor is left as it was.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/playfield.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11
 
 start_x 2048 768
 xrandr --setmonitor LEFT 1024/271x768/203+0+0 screen >/dev/null
@@ -50,14 +49,18 @@ window_geometry "$field"
 echo "play field: ${WIDTH}x$HEIGHT at $X,$Y"
 [ "${WIDTH}x$HEIGHT+$X+$Y" = 1024x768+1024+0 ] || fail "the play field does not cover the right monitor"
 xdotool mousemove 1100 50 # over the banner frame, out of the field's picture
-field_is_desktop() {
+convert "$WORK/desktop.png" -crop 1024x768+1024+0 +repage "$WORK/desktop-right.png"
+# right_field_is_desktop: the right monitor's half of a screenshot (field-right.png) shows its
+# desktop outside the game's controls, and not in the top row.
+right_field_is_desktop() {
     screenshot "$WORK/field.png"
-    diff=$(differing_pixels "$WORK/field.png" "$WORK/desktop.png" 1022x600+1025+122)
-    [ "$diff" -le 4 ] && [ "$(pixel "$WORK/field.png" 1600 0)" != "$(pixel "$WORK/desktop.png" 1600 0)" ]
+    convert "$WORK/field.png" -crop 1024x768+1024+0 +repage "$WORK/field-right.png"
+    field_shows_desktop "$WORK/field-right.png" "$WORK/desktop-right.png" 1 1 4 &&
+        [ "$(pixel "$WORK/field.png" 1600 0)" != "$(pixel "$WORK/desktop.png" 1600 0)" ]
 }
-wait_for 60 field_is_desktop ||
-    fail "the play field does not show the right monitor's desktop ($diff pixels differ)"
-echo "right monitor's play field pixels differing from its desktop: $diff"
+wait_for 60 right_field_is_desktop ||
+    fail "the play field does not show the right monitor's desktop: $FIELD_SHOWS"
+echo "right monitor: $FIELD_SHOWS"
 left_untouched "$WORK/field.png" "with the play field up"
 
 # The pointer wandering to the other monitor moves nothing there.

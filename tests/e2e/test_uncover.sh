@@ -3,8 +3,7 @@
 # them: a window mapped over part of the target and the banner and taken away again leaves the
 # target's picture there without its marks, and the banner blank until its next frame; marks
 # that were not covered stay.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/playfield.sh"
+source "$(dirname "$0")/../lib/harness.sh" x11 playfield
 
 start_x $SCREEN_W $SCREEN_H
 install_game
@@ -13,7 +12,7 @@ paint_desktop ${SCREEN_W}x${SCREEN_H}
 enter_field
 wait_for 60 target_jumped || fail "the target never jumped into the room"
 banner_frames
-wait_banner_frame 60 || fail "the banner never shows a banner frame"
+wait_for 60 banner_shows_frame || fail "the banner never shows a banner frame"
 # The banner, watched from here on, so that no look of it is missed however busy the machine.
 "$BUILD_DIR/tests/region_watch" "$BANNER_PICTURE" 600 >"$WORK/banner-looks" &
 PIDS+=($!)
@@ -124,5 +123,4 @@ frame_after_blank() {
 }
 wait_for 60 frame_after_blank || fail "the banner stayed blank past its next tick"
 echo "the banner shows a frame again"
-xdotool mousemove 900 20 click 3 || true
-wait_exit
+end_game 900 20

@@ -4,14 +4,11 @@
 # pixel) and twenty through XWayland, each with a login and start screen painted magenta, each
 # field matching the desktop. The picture is asked for as soon as the compositor has taken the
 # login away, with no time to spare: a login still shown would be in the field.
-source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/playfield.sh"
-source "$(dirname "$0")/wayland.sh"
+source "$(dirname "$0")/../lib/harness.sh" sway
 
 STARTS=${STARTS:-20}
 start_session 2
-echo 'QDialog { background-color: #ff00ff; }' >"$WORK/magenta.qss"
-GAME_ARGS=(-stylesheet "$WORK/magenta.qss")
+magenta_dialogs
 
 # starts PLATFORM OUTPUT CHECK: STARTS starts onto the field of that output, each checked.
 starts() {
@@ -25,6 +22,6 @@ starts() {
     done
     echo "$1 on $2: $STARTS starts, none with a window of the game in the field"
 }
-exact() { expect_desktop "$1" 16; }
+exact() { expect_desktop "$1" 1 16; }
 starts wayland HEADLESS-2 exact
 starts xcb HEADLESS-1 expect_desktop_blurred

@@ -1,26 +1,23 @@
-# Helpers for the runs under a real KWin 5.27 Wayland session with Plasma's shell, in a Debian 12
-# chroot of their own (its portal back end must not reach the other tests). Sourced after
-# tests/e2e/lib.sh, as root. The test's folder is bound into the chroot at the same path, so
-# every path here means the same file inside and out; the session runs as the player 65534,
-# whose home is $WORK/home.
+# KWin 5.27 with Plasma's shell for the desktop runs, after desktop: a headless Wayland session
+# (tests/desktops/kde_session.sh) as the player 65534, whose home is $WORK/home, driven through
+# KWin's fake input protocol and seen through spectacle and a KWin script's log of windows.
 
 KDE_PACKAGES=(kwin-wayland plasma-workspace plasma-desktop plasma-framework breeze kscreen
               xdg-desktop-portal xdg-desktop-portal-kde xwayland dbus-user-session dbus-x11
               dbus-bin kde-spectacle qml-module-org-kde-kirigami2 qml-module-qtquick-layouts
               qml-module-qtquick-controls2 qml-module-qtquick2 qml-module-qtquick-window2
-              qml-module-qtgraphicaleffects qtwayland5 xdg-user-dirs libgl1-mesa-dri qt6-wayland
-              qt6-qpa-plugins libqt6widgets6 libqt6dbus6 libqt6gui6 libopenal1 libsndfile1
-              libxcb1 libcap2-bin fonts-dejavu-core)
-KDE_UID=65534
+              qml-module-qtgraphicaleffects qtwayland5 xdg-user-dirs libgl1-mesa-dri libxcb1
+              libcap2-bin)
+PLAYER_UID=65534
+GAME_OWNER=$PLAYER_UID
 KDE_HOME=$WORK/home
 KDE_DEADLINE=${KDE_DEADLINE:-120} # seconds for anything the session must do; generous when loaded
 SHOTS=$WORK/shots
 
-# kde_chroot: the Debian 12 chroot, whose KWin 5.27 these runs are written for, made when missing.
-# KWin's file capability (cap_sys_resource) is removed: a container may refuse to start a program
-# that carries one.
+# kde_chroot: the chroot, with KWin's file capability (cap_sys_resource) removed: a container may
+# refuse to start a program that carries one.
 kde_chroot() {
-    KDE_ROOT=$("$SOURCE_DIR/tools/debian-chroot.sh" make --release bookworm kde "${KDE_PACKAGES[@]}")
+    KDE_ROOT=$(desktop_chroot kde "${KDE_PACKAGES[@]}")
     if chroot "$KDE_ROOT" getcap /usr/bin/kwin_wayland | grep -q cap_; then
         chroot "$KDE_ROOT" setcap -r /usr/bin/kwin_wayland
     fi
@@ -45,6 +42,7 @@ kde_home() {
     cmake --install "$BUILD_DIR" --prefix "$KDE_HOME/.local" >"$WORK/install.log"
     GAME_DIR=$KDE_HOME/.local/lib/deskwreck
     tiny_target
+    GAME_DIR=$KDE_HOME/.local/bin # the game is started through the install's link
     cat >"$KDE_HOME/.local/share/applications/deskwreck-tests-input.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
@@ -56,43 +54,37 @@ DESKTOP
     cp "$SOURCE_DIR/tests/desktops/kde_session.sh" "$SOURCE_DIR/tests/desktops/kde_windows.js" \
         "$WORK/"
     # The session writes its logs here.
-    chown $KDE_UID:$KDE_UID "$WORK"
-    chown -R $KDE_UID:$KDE_UID "$KDE_HOME" "$SHOTS"
-}
-
-# desktop_picture WxH FILE: a wallpaper where every pixel differs from its neighbours, so that a
-# picture of it moved or rescaled by a pixel shows.
-desktop_picture() {
-    convert -size "$1" gradient:'#f04020-#20a0f0' \( -size "$1" pattern:checkerboard -negate \) \
-        -compose difference -composite -depth 8 "PNG24:$2"
+    chown $PLAYER_UID:$PLAYER_UID "$WORK"
+    chown -R $PLAYER_UID:$PLAYER_UID "$KDE_HOME" "$SHOTS"
 }
 
 # start_kde SCALE: KWin with one output of DEVICE_W x DEVICE_H pixels at that scale, XWayland,
-# plasmashell with the test's wallpaper, and the input client. Sets LOGICAL_W/H, KDE_INIT (the
-# session's first process) and KDE_ENV (its environment, for kde_run).
+# plasmashell with the test's wallpaper, and the input client. Sets LOGICAL_W/H and SESSION_PID,
+# the session's first process.
 start_kde() {
     KDE_SCALE=$1
     LOGICAL_W=$((DEVICE_W / KDE_SCALE)) LOGICAL_H=$((DEVICE_H / KDE_SCALE))
     desktop_picture "${DEVICE_W}x$DEVICE_H" "$WORK/wallpaper.png"
     rm -f "$WORK/session.env" "$WORK/kwin.log"
-    "$SOURCE_DIR/tools/debian-chroot.sh" enter "$KDE_ROOT" --bind "$WORK:$WORK" -- \
-        "$WORK/kde_session.sh" start "$WORK" "$LOGICAL_W" "$LOGICAL_H" "$KDE_SCALE" &
-    KDE_ENTER=$!
-    until_true "the KDE session started" test -s "$WORK/session.env"
-    KDE_INIT=$(namespace_init "$KDE_ENTER")
-    mapfile -t KDE_ENV <"$WORK/session.env"
+    DESKTOP_LOG=$WORK/enter.log
+    enter_desktop "$KDE_ROOT" "$WORK/kde_session.sh" start "$WORK" "$LOGICAL_W" "$LOGICAL_H" \
+        "$KDE_SCALE"
+    wait_for "$KDE_DEADLINE" test -s "$WORK/session.env" || fail "the KDE session did not start"
+    SESSION_PID=$(namespace_init "$DESKTOP_PID")
+    enter_session "$SESSION_PID" "$WORK/session.env"
     start_input
-    kde_run mkdir -p "$SHOTS"
-    until_true "plasmashell drew the wallpaper" wallpaper_shown
+    in_session mkdir -p "$SHOTS"
+    wait_for "$KDE_DEADLINE" wallpaper_shown || fail "plasmashell did not draw the wallpaper"
 }
 
 # stop_kde: everything the session started ends with its first process.
 stop_kde() {
-    [ -n "${INPUT_FD:-}" ] && { exec {INPUT_FD}>&-; INPUT_FD=; }
-    [ -n "${KDE_INIT:-}" ] && kill -KILL "$KDE_INIT" 2>/dev/null || true
-    [ -n "${KDE_ENTER:-}" ] && wait "$KDE_ENTER" 2>/dev/null || true
-    KDE_INIT= KDE_ENTER=
+    [ -z "${INPUT_FD:-}" ] || { exec {INPUT_FD}>&-; INPUT_FD=; }
+    [ -z "${SESSION_PID:-}" ] || kill -KILL "$SESSION_PID" 2>/dev/null || true
+    [ -z "${DESKTOP_PID:-}" ] || wait "$DESKTOP_PID" 2>/dev/null || true
+    SESSION_PID= DESKTOP_PID=
 }
+EXIT_STEPS+=(stop_kde)
 
 # namespace_init PID: the descendant of PID that is the first process of a PID namespace.
 namespace_init() {
@@ -109,30 +101,14 @@ namespace_init() {
     fail "the KDE session's namespace has no first process"
 }
 
-# kde_run COMMAND...: runs COMMAND in the session as the player, with the session's environment.
-kde_run() {
-    nsenter --target "$KDE_INIT" --mount --net --pid --root --setuid $KDE_UID --setgid $KDE_UID \
-        -- env -i "${KDE_ENV[@]}" "$@"
-}
-
-# until_true WHAT COMMAND...: waits for COMMAND to succeed, failing with WHAT after the deadline.
-until_true() {
-    local what=$1 deadline=$((SECONDS + KDE_DEADLINE))
-    shift
-    until "$@" >/dev/null; do
-        [ $SECONDS -lt $deadline ] || fail "not within ${KDE_DEADLINE} s: $what"
-        kill -0 "${KDE_ENTER:-$$}" 2>/dev/null || fail "the KDE session ended: $what"
-        sleep 0.2
-    done
-}
-
 # start_input: the input client, fed through a pipe; its answers land in $WORK/input.log.
 start_input() {
     rm -f "$WORK/input-in" "$WORK/input.log"
     mkfifo "$WORK/input-in"
-    kde_run "$WORK/kde_fake_input" <"$WORK/input-in" >"$WORK/input.log" 2>&1 &
+    in_session "$WORK/kde_fake_input" <"$WORK/input-in" >"$WORK/input.log" 2>&1 &
     exec {INPUT_FD}>"$WORK/input-in"
-    until_true "the input client started ($(cat "$WORK/input.log"))" grep -q ready "$WORK/input.log"
+    wait_for "$KDE_DEADLINE" grep -q ready "$WORK/input.log" ||
+        fail "the input client did not start: $(cat "$WORK/input.log")"
 }
 
 # input COMMAND: a command for the input client (key NAME..., move X Y, click N); prints the
@@ -141,7 +117,7 @@ input() {
     local answers
     answers=$(grep -c '^ok' "$WORK/input.log" || true)
     echo "$*" >&$INPUT_FD
-    until_true "the input client did: $*" answered_beyond "$answers"
+    wait_for "$KDE_DEADLINE" answered_beyond "$answers" || fail "the input client did not do: $*"
     grep '^ok' "$WORK/input.log" | tail -n 1 | cut -d' ' -f2
 }
 answered_beyond() {
@@ -149,17 +125,17 @@ answered_beyond() {
     [ "$(grep -c '^ok' "$WORK/input.log")" -gt "$1" ]
 }
 
-# kde_shot FILE: the whole screen in device pixels, as Plasma's own screenshot tool takes it.
-kde_shot() {
+# screenshot FILE: the whole screen in device pixels, as Plasma's own screenshot tool takes it.
+screenshot() {
     rm -f "$1"
-    kde_run spectacle --background --nonotify --fullscreen --output "$1" >>"$WORK/spectacle.log" 2>&1
+    in_session spectacle --background --nonotify --fullscreen --output "$1" >>"$WORK/spectacle.log" 2>&1
     [ -s "$1" ] || fail "spectacle wrote no $1"
 }
 
 # wallpaper_shown: most of the screen shows the test's wallpaper (the panel covers the rest).
 wallpaper_shown() {
     local differing
-    kde_shot "$SHOTS/desktop-check.png"
+    screenshot "$SHOTS/desktop-check.png"
     differing=$(compare -metric AE "$SHOTS/desktop-check.png" "$WORK/wallpaper.png" null: 2>&1 || true)
     awk -v d="${differing%% *}" -v most=$((DEVICE_W * DEVICE_H / 4)) 'BEGIN { exit !(d < most) }'
 }
@@ -167,7 +143,7 @@ wallpaper_shown() {
 # window_event EVENT CAPTION SINCE: waits for KWin to report EVENT (added, active, removed) of a
 # window with that caption after line SINCE of its log; prints the report, "MS {JSON}".
 window_event() {
-    until_true "KWin reported $1 for a window \"$2\"" window_reported "$@"
+    wait_for "$KDE_DEADLINE" window_reported "$@" || fail "KWin reported no $1 for a window \"$2\""
     window_reported "$@"
 }
 window_reported() {
@@ -179,3 +155,9 @@ log_lines() { wc -l <"$WORK/kwin.log"; }
 
 # json_field JSON NAME: one field of a window's report, as JSON writes it.
 json_field() { grep -oE "\"$2\":(\"[^\"]*\"|[^,}]*)" <<<"$1" | cut -d: -f2- | tr -d '"'; }
+
+# click X Y [BUTTON]: the pointer to that logical pixel and a click there.
+click() {
+    input move "$1" "$2" >/dev/null
+    input click "${3:-1}" >/dev/null
+}

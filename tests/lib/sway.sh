@@ -1,4 +1,4 @@
-# A headless sway for the end-to-end tests, sourced after lib.sh: no GPU and no input devices,
+# A headless sway for the end-to-end tests and the benchmarks: no GPU and no input devices,
 # a wallpaper on each output, a session bus of the test's own with the desktop portal on it,
 # XWayland, a virtual keyboard (wtype) and a virtual pointer (wlpointer). Everything started here
 # is stopped at exit, the helpers sway and the bus started for themselves included.
@@ -19,41 +19,13 @@ need_sway() {
 
 as_sway_user() { setpriv --reuid=$SWAY_UID --regid=$SWAY_UID --clear-groups "$@"; }
 
-# Every process still running whose environment names this test's folder, which only the ones
-# started here (and what they started) can have: sway's swaybg and XWayland, the bus's services.
-# They are not this shell's children, so it polls for their end: the document portal the bus
-# starts unmounts its FUSE folder in the runtime folder as it ends, and removing the test's
-# folder while it is still mounted fails.
-wayland_cleanup() {
-    [ -n "${POINTER_FD:-}" ] && exec {POINTER_FD}>&- || true
-    local pid pids=()
-    for pid in $(grep -lsF "$WORK/" /proc/[0-9]*/environ | cut -d/ -f3); do
-        if [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] && kill "$pid" 2>/dev/null; then
-            pids+=("$pid")
-        fi
-    done
-    for _ in $(seq 50); do
-        running "${pids[@]}" || break
-        sleep 0.1
-    done
-    if mountpoint -q "$SWAY_DIR/run/doc"; then umount -l "$SWAY_DIR/run/doc" || true; fi
+# The virtual pointer's pipe is closed; the document portal the bus started unmounts its FUSE
+# folder in the runtime folder as it ends, and one left mounted would keep the test's folder.
+sway_cleanup() {
+    [ -z "${POINTER_FD:-}" ] || exec {POINTER_FD}>&-
+    if mountpoint -q "$SWAY_DIR/run/doc"; then umount -l "$SWAY_DIR/run/doc"; fi
 }
-# running PID...: whether any of them has not ended yet (a zombie has ended).
-running() {
-    local pid
-    for pid in "$@"; do
-        grep -qs '^State:[[:space:]]*[^Z]' "/proc/$pid/status" && return 0
-    done
-    return 1
-}
-trap 'E2E_STATUS=$?; wayland_cleanup; cleanup' EXIT
-
-# desktop_picture WxH FILE: a picture where every pixel differs from its neighbours, 8 bits a
-# channel so that the compositor shows it exactly.
-desktop_picture() {
-    convert -size "$1" gradient:'#f04020-#20a0f0' \( -size "$1" pattern:checkerboard -negate \) \
-        -compose difference -composite -depth 8 "PNG24:$2"
-}
+EXIT_STEPS+=(sway_cleanup)
 
 # start_sway SCALE2: two 1280x800 outputs, HEADLESS-1 at scale 1 and HEADLESS-2 at scale SCALE2
 # to its right, each with a wallpaper of its device pixels; sets WAYLAND_DISPLAY, SWAYSOCK,
@@ -173,16 +145,15 @@ keys() {
     wtype -s 1200 "${args[@]}"
 }
 
-# output_shot OUTPUT FILE: the output's device pixels.
+# output_shot OUTPUT FILE: the output's device pixels; screenshot FILE: those of the output in
+# use.
 output_shot() { grim -o "$1" "$2"; }
+screenshot() { output_shot "$OUTPUT" "$1"; }
+click() { output_pointer "$1" "$2"; pointer click "${3:-1}"; }
 
 # wayland_game PLATFORM: the game as a Wayland client or through XWayland.
 wayland_game() {
-    if [ "$1" = xcb ]; then
-        DISPLAY=$SWAY_DISPLAY QT_QPA_PLATFORM=xcb start_game
-    else
-        QT_QPA_PLATFORM=wayland start_game
-    fi
+    if [ "$1" = xcb ]; then DISPLAY=$SWAY_DISPLAY start_game xcb; else start_game wayland; fi
 }
 
 # sway_window NAME: waits until sway shows a window with that title.
@@ -194,33 +165,30 @@ sway_shows() {
         grep -q "\"name\": \"$1\""
 }
 
-# start_refusing_portal RESPONSE: in place of the real portal, one that answers every request
-# with RESPONSE.
+# start_refusing_portal MODE: in place of the real portal, tests/fake_portal answering every
+# request as MODE says (refused or cancelled), with no version for its back end, as wlroots'.
 start_refusing_portal() {
     local attempt
     for attempt in $(seq 10); do
-        stop_real_portal
-        "$BUILD_DIR/tests/wayland/refusing_portal" "$1" >"$WORK/refusing.log" 2>&1 &
-        REFUSING_PID=$!
-        PIDS+=($REFUSING_PID)
-        for _ in $(seq 20); do grep -q ready "$WORK/refusing.log" && return 0; sleep 0.1; done
-        kill "$REFUSING_PID" 2>/dev/null || true # the name was still taken: try again
+        stop_portal
+        start_fake_portal "$1" --backend-version=none && return 0
     done
-    fail "the refusing portal did not start: $(cat "$WORK/refusing.log")"
+    fail "the real portal kept its name: $(cat "$WORK/fake-portal.log")"
 }
 
 # The bus starts the real portal again for a request made while it is gone, so every copy of it
-# started in this test's environment is stopped, not only the first.
-stop_real_portal() {
+# started in this test's environment is stopped, not only the first, and the fake one too.
+stop_portal() {
     local pid
-    [ -n "${REFUSING_PID:-}" ] && { kill "$REFUSING_PID" 2>/dev/null || true; REFUSING_PID=; }
-    [ -n "${PORTAL_PID:-}" ] && { kill "$PORTAL_PID" 2>/dev/null || true; wait "$PORTAL_PID" 2>/dev/null || true; PORTAL_PID=; }
-    for pid in $(grep -lsF "$WORK/" /proc/[0-9]*/environ | cut -d/ -f3); do
-        [ "$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1)" = /usr/libexec/xdg-desktop-portal ] &&
-            kill "$pid" 2>/dev/null || true
+    for pid in ${FAKE_PORTAL_PID:-} ${PORTAL_PID:-} $(started_running); do
+        case $(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1) in
+        /usr/libexec/xdg-desktop-portal | "$BUILD_DIR/tests/fake_portal") kill "$pid" 2>/dev/null || true ;;
+        esac
     done
-    sleep 0.2
+    FAKE_PORTAL_PID= PORTAL_PID=
+    wait_for 60 portal_name_free || fail "the portal's name stays taken"
 }
+portal_name_free() { ! bus_call GetNameOwner string:org.freedesktop.portal.Desktop; }
 
 # OUTPUT_X OUTPUT_SCALE and OUTPUT_LOGICAL_W/H of the output the game is put on.
 use_output() {
@@ -236,13 +204,6 @@ use_output() {
 }
 # output_pointer X Y: the pointer to that logical pixel of the output in use.
 output_pointer() { pointer move $((OUTPUT_X + $1)) "$2"; }
-
-# field_region: the play field between the banner frame and the gun strip, one pixel in from
-# its left and right edges (which keep the background colour), in the output's device pixels.
-field_region() {
-    awk -v s="$OUTPUT_SCALE" -v h="$OUTPUT_LOGICAL_H" 'BEGIN {
-        printf "%dx%d+%d+%d", 1280 - 2 * s, (h - 122 - 45) * s, s, 122 * s }'
-}
 
 # Through the login dialog and the start screen onto the play field of the output in use, whose
 # device pixels before the game came are in $WORK/desktop-$OUTPUT.png.
@@ -267,31 +228,46 @@ wayland_field_shown() {
     [ -e "$field" ] && mv "$field" "$previous"
     output_shot "$OUTPUT" "$field" &&
         [ "$(differing_pixels "$WORK/desktop-$OUTPUT.png" "$field" 400x1+700+0)" -gt 200 ] &&
-        [ -e "$previous" ] && [ "$(differing_pixels "$previous" "$field" "$(field_region)")" -le 16 ]
+        [ -e "$previous" ] && [ "$(differing_pixels "$previous" "$field" "$(output_field)")" -le 16 ]
 }
 
-# expect_desktop PLATFORM MOST: no more than MOST pixels of the play field differ from the
-# desktop; its top row keeps the background colour; the portal's picture file is gone.
+# output_field: field_region on the output in use.
+output_field() { field_region 1280 800 "$OUTPUT_SCALE"; }
+
+# expect_desktop PLATFORM BLOCK MOST: no more than MOST pixels (or BLOCK x BLOCK blocks, where the
+# compositor or the portal rescaled the field) of the play field differ from the desktop; its top
+# row keeps the background colour; the portal's picture file is gone.
 expect_desktop() {
-    desktop_difference "$1" "$2" 0 1
-}
-# expect_desktop_blurred PLATFORM: the same, for a field the compositor or the portal has
-# rescaled: 8x8 blocks of the two agree to 4 %, since resampling blurs only edges; a picture
-# cut from the wrong place, the wrong size or none at all differs in nearly every block.
-expect_desktop_blurred() {
-    desktop_difference "$1" 4 4% 8
-}
-desktop_difference() {
-    local field=$WORK/field-$OUTPUT-$1.png desktop=$WORK/desktop-$OUTPUT.png count
-    convert "$field" -crop "$(field_region)" +repage -scale "$(awk -v b="$4" 'BEGIN { print 100 / b }')%" "$WORK/crop-a.png"
-    convert "$desktop" -crop "$(field_region)" +repage -scale "$(awk -v b="$4" 'BEGIN { print 100 / b }')%" "$WORK/crop-b.png"
-    count=$(compare -metric AE -fuzz "$3" "$WORK/crop-a.png" "$WORK/crop-b.png" null: 2>&1 || true)
-    count=${count%% *}
-    echo "$1 on $OUTPUT: $count field pixels (blocks of $4) differ from the desktop by more than $3"
-    [ "$count" -le "$2" ] || fail "$1 on $OUTPUT: the play field does not show the desktop"
+    local field=$WORK/field-$OUTPUT-$1.png desktop=$WORK/desktop-$OUTPUT.png
+    field_shows_desktop "$field" "$desktop" "$OUTPUT_SCALE" "$2" "$3" ||
+        fail "$1 on $OUTPUT: the play field does not show the desktop: $FIELD_SHOWS"
+    echo "$1 on $OUTPUT: $FIELD_SHOWS"
     [ "$(pixel "$field" 1000 0)" != "$(pixel "$desktop" 1000 0)" ] ||
         fail "$1 on $OUTPUT: the top row shows the desktop"
     [ ! -e /tmp/out.png ] || fail "the portal's picture was left behind in /tmp/out.png"
+}
+# expect_desktop_blurred PLATFORM: the same, for a field the compositor or the portal has
+# rescaled: a picture cut from the wrong place, the wrong size or none at all differs in nearly
+# every 8x8 block.
+expect_desktop_blurred() { expect_desktop "$1" 8 4; }
+
+# wayland_shot WHAT X Y WEAPON REGION: a left click at that logical pixel of the output in use,
+# bracketed by pictures of it, the one after taken once the weapon's mark shows in REGION where it
+# belongs (or once waiting for it is given up, for expect_box to say what it sees there).
+wayland_shot() {
+    local before=$WORK/before-shot.png after=$WORK/after-shot.png mark
+    output_pointer "$2" "$3"
+    sleep 0.3
+    screenshot "$before"
+    pointer click 1
+    mark=$(mark_box "$4" "$2" "$3" | awk -v s="$OUTPUT_SCALE" '{
+        printf "%d %d %d %d\n", $1 * s, $2 * s, ($3 + 1) * s - 1, ($4 + 1) * s - 1 }')
+    wait_for 60 mark_shown "$5" "$mark" || true
+    expect_box "$1" "$(changed_box "$before" "$after" "$5")" "$mark"
+}
+mark_shown() {
+    screenshot "$WORK/after-shot.png"
+    boxes_agree "$(changed_box "$WORK/before-shot.png" "$WORK/after-shot.png" "$1")" "$2"
 }
 
 # start_session SCALE2: sway with its outputs, a bus, the portal and the pointer, and the game
@@ -305,18 +281,4 @@ start_session() {
     install_game
     tiny_target
     rm -f /tmp/out.png
-}
-
-# Ends the game with a right click on the field. A game that goes on running keeps what the
-# screen showed and where each of its threads stood (so Qt's Wayland teardown was found waiting
-# for its event thread).
-end_game() {
-    output_pointer 600 300
-    pointer click 3
-    wait_for 60 game_ended || keep_stuck_game
-    wait_exit
-}
-keep_stuck_game() {
-    output_shot "$OUTPUT" "$WORK/stuck.png" || true
-    gdb -p "$GAME_PID" -batch -ex 'thread apply all bt' >"$WORK/stuck-threads.txt" 2>&1 || true
 }

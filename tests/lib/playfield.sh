@@ -1,13 +1,11 @@
-# Helpers for the end-to-end tests of the play field on a 1024x768 screen at 96 dpi (15 twips a
-# pixel): a target that fills the room, where marks and launchers must appear, and where they do.
-# Sourced after lib.sh.
+# The play field on a 1024x768 screen at 96 dpi (15 twips a pixel): a target that fills the
+# room, where marks and launchers must appear, and where they do.
 
 SCREEN_W=1024
 SCREEN_H=768
 SPRITES="$SOURCE_DIR/resources/imagelist1"
 # The gun strip: a quarter of the shotgun launcher's HIMETRIC height, as twips, at the bottom.
-STRIP_H=44
-STRIP_TOP=724
+STRIP_TOP=$((SCREEN_H - STRIP_H))
 
 # A solid magenta target as wide as the screen and too tall to move down: every jump leaves it at
 # x 0, just below the banner frame (y 1815 twips = 121 px), covering rows 121..723.
@@ -24,14 +22,6 @@ target_jumped() {
     screenshot "$WORK/target-now.png"
     [ "$(pixel "$WORK/target-now.png" 2 122)" = "255,0,255" ] &&
         [ "$(pixel "$WORK/target-now.png" 512 740)" != "255,0,255" ]
-}
-
-# Through the login dialog and the start screen to the play field, once it shows.
-enter_field() {
-    screenshot "$WORK/before-game.png"
-    start_game
-    press_until Return "$(wait_window Login)" window_gone Login
-    press_until Return "$(wait_window 'Deskwreck!')" field_shown
 }
 
 # Rounds a positive number to the nearest whole one (the values here are never halves).
@@ -115,11 +105,10 @@ boxes_agree() {
     }'
 }
 
-# The play field below the banner frame and above the strip, and beside the frame (below the top
-# row, which keeps the background colour).
-FIELD_REGION=1024x603+0+121
-BESIDE_FRAME=551x120+473+1
-STRIP_REGION=1024x44+0+724
+# The play field below the banner frame and above the strip, and beside the frame.
+FIELD_REGION=${SCREEN_W}x$((STRIP_TOP - FRAME_H))+0+$FRAME_H
+BESIDE_FRAME=$(beside_frame $SCREEN_W 1)
+STRIP_REGION=${SCREEN_W}x$STRIP_H+0+$STRIP_TOP
 SCORE_LABEL=113x25+8+80
 BANNER_PICTURE=455x55+9+17
 
@@ -139,29 +128,12 @@ banner_look() { # the checksum of what the banner picture shows now, kept in ban
     import -window root -crop "$BANNER_PICTURE" +repage "$WORK/banner.png"
     convert "$WORK/banner.png" rgb:- | md5sum | cut -d' ' -f1
 }
-# wait_banner_frame SECONDS: the banner shows a whole frame within that time; BANNER_FRAME is it.
-wait_banner_frame() {
-    local until sum
-    until=$(awk -v t="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.3f", now + t }')
-    while awk -v u="$until" -v now="$(date +%s.%N)" 'BEGIN { exit !(now < u) }'; do
-        sum=$(banner_look)
-        BANNER_FRAME=${FRAME_OF[$sum]:-}
-        [ -n "$BANNER_FRAME" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
-# Seconds since the recording started by the wall clock, and expect_sound WHAT FILE FROM: something
-# loud reached the sink from FROM seconds on, within 0.9 s. (A busy machine delays the start of a
-# recording by more than that: shoot and expect_shot_sound go by the recording's own length.)
-recording_clock_start() { RECORDING_T0=$(date +%s.%N); }
-recording_clock() { awk -v a="$RECORDING_T0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
-expect_sound() {
-    local peak
-    peak=$(peak_amplitude "$2" "$(awk -v t="$3" 'BEGIN { print (t > 0.2 ? t - 0.2 : 0) }')" 0.9)
-    echo "$1: peak $peak"
-    awk -v p="$peak" 'BEGIN { exit !(p > 0.05) }' || fail "$1: no sound reached the sound server"
+# banner_shows_frame: the banner shows a whole frame now; BANNER_FRAME is it.
+banner_shows_frame() {
+    local sum
+    sum=$(banner_look)
+    BANNER_FRAME=${FRAME_OF[$sum]:-}
+    [ -n "$BANNER_FRAME" ]
 }
 
 SHOTS=0 # the shots so far; SHOT_AT holds where in the recording each was fired

@@ -1,26 +1,33 @@
-# GNOME Shell 43 for the desktop runs, sourced after common.sh: a headless session in a Debian 12
-# chroot (gnome-session.sh), seen and driven from outside through the shell's own calls in unsafe
-# mode: Eval for its state and for a virtual keyboard and pointer of mutter's, Screenshot for
-# pictures of the monitor. The game runs as a Wayland client or through XWayland.
+# GNOME Shell 43 for the desktop runs, after desktop: a headless session in a Debian 12 chroot
+# (tests/desktops/gnome-session.sh), seen and driven from outside through the shell's own calls
+# in unsafe mode: Eval for its state and for a virtual keyboard and pointer of mutter's,
+# Screenshot for pictures of the monitor. The game runs as a Wayland client or through XWayland.
 
 GNOME_PACKAGES=(gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome xwayland dbus
                 dbus-x11 dbus-user-session gnome-settings-daemon gnome-session-bin
                 gsettings-desktop-schemas dconf-gsettings-backend dconf-service pipewire
                 wireplumber libgl1-mesa-dri adwaita-icon-theme libglib2.0-bin python3-dbus)
+PLAYER_UID=1000
+GAME_OWNER=$PLAYER_UID
 # Mutter offers scale 2 only where the monitor stays at least 800x480 logical pixels.
 MONITOR_W=1600
 MONITOR_H=1000
 
-# start_gnome: the session, its wallpaper a picture of the monitor's size.
+# start_gnome: the session, its wallpaper a picture of the monitor's size; the session writes,
+# as the player, its environment to $WORK/session/env and a pid of its own to $WORK/session/pid
+# when it is ready.
 start_gnome() {
     local root
-    root=$(desktop_chroot gnome "${GNOME_PACKAGES[@]}" "${GAME_PACKAGES[@]}")
-    mkdir -p "$WORK/bin" "$WORK/shots"
+    root=$(desktop_chroot gnome "${GNOME_PACKAGES[@]}")
+    mkdir -p "$WORK/bin" "$WORK/shots" "$WORK/session"
     cp "$SOURCE_DIR"/tests/desktops/gnome-session.sh "$SOURCE_DIR"/tests/desktops/gnome-scale.py \
         "$WORK/bin/"
     desktop_picture ${MONITOR_W}x$MONITOR_H "$WORK/desktop.png"
-    chown $PLAYER_UID:$PLAYER_UID "$WORK/shots"
-    start_desktop "$root" bash "$WORK/bin/gnome-session.sh" "$WORK" ${MONITOR_W}x$MONITOR_H
+    chown $PLAYER_UID:$PLAYER_UID "$WORK/shots" "$WORK/session"
+    DESKTOP_LOG=$WORK/session.log
+    enter_desktop "$root" bash "$WORK/bin/gnome-session.sh" "$WORK" ${MONITOR_W}x$MONITOR_H
+    wait_for 240 test -s "$WORK/session/pid" || fail "the desktop did not start"
+    enter_session "$(cat "$WORK/session/pid")" "$WORK/session/env"
     SCALE=1
 }
 
@@ -81,9 +88,9 @@ gnome_type() {
     gnome_keys "${keys[@]}"
 }
 
-# gnome_click X Y [BUTTON]: the pointer to that pixel of the monitor and a click there (Clutter's
+# click X Y [BUTTON]: the pointer to that pixel of the monitor and a click there (Clutter's
 # buttons: 1 left, 3 right).
-gnome_click() {
+click() {
     shell_eval "{ const pointer = $INPUT_JS.pointer, Clutter = imports.gi.Clutter;
         pointer.notify_absolute_motion($NOW_JS, $1, $2);
         pointer.notify_button($NOW_JS, ${3:-1}, Clutter.ButtonState.PRESSED);
@@ -95,8 +102,8 @@ gnome_move() {
     shell_eval "$INPUT_JS.pointer.notify_absolute_motion($NOW_JS, $1, $2)" >/dev/null
 }
 
-# gnome_shot FILE: the monitor's device pixels, without the pointer.
-gnome_shot() {
+# screenshot FILE: the monitor's device pixels, without the pointer.
+screenshot() {
     local name
     name=$(basename "$1")
     in_session gdbus call --session --dest org.gnome.Shell.Screenshot \
@@ -106,90 +113,73 @@ gnome_shot() {
 }
 
 focused_title() { shell_eval 'global.display.focus_window?.get_title() ?? null'; }
-window_shown() { shell_eval 'global.get_window_actors().map(a => a.meta_window.get_title())' | grep -qF "\"$1\""; }
+window_titles() { shell_eval 'global.get_window_actors().map(a => a.meta_window.get_title())'; }
+shown_windows() { window_titles; }
+window_shown() { window_titles | grep -qF "\"$1\""; }
 focused() { [ "$(focused_title)" = "\"$1\"" ]; }
 focused_any() { local title; for title in "$@"; do focused "$title" && return 0; done; return 1; }
 # GNOME's question about screenshots is a modal dialog of the shell, with the screen dimmed.
 question_shown() { [ "$(shell_eval 'imports.ui.main.modalCount > 0')" = true ]; }
 question_gone() { ! question_shown; }
 
-# start_game PLATFORM: the game as a Wayland client (wayland) or through XWayland (xcb).
-GAME_ARGS=() # Qt's own options for the game, as -stylesheet FILE
-start_game() {
-    in_session env QT_QPA_PLATFORM="$1" "$GAME_DIR/deskwreck" "${GAME_ARGS[@]}" \
-        >"$WORK/game.log" 2>&1 &
-    GAME_PID=$!
-    wait_for "no login dialog" 60 window_shown Login
+# gnome_game PLATFORM: the game as a Wayland client (wayland) or through XWayland (xcb), once
+# its login shows.
+gnome_game() {
+    start_game "$1"
+    wait_for 60 window_shown Login || fail "no login dialog"
 }
 
 # login_by_keys: a name typed into the login and Return, then Return on the start screen once
 # it has the focus; prints the time from OK to the start screen.
 login_by_keys() {
-    local ok
-    wait_for "the login dialog has not the keyboard focus" 30 focused Login
+    local ok attempt
+    wait_for 30 focused Login || fail "the login dialog has not the keyboard focus"
     gnome_type player
     ok=$(date +%s.%N)
     gnome_keys Return
     # In about one run in ten the start screen never came: Return again while the login still
     # holds the focus 20 s on, and say what had the focus if it still does not come.
-    local attempt deadline
     for attempt in 1 2; do
-        deadline=$((SECONDS + 20))
-        until focused 'Deskwreck!' || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
+        wait_for 20 focused 'Deskwreck!' && break
         focused Login && { echo "Return again: the login kept the focus" >&2; gnome_keys Return; }
     done
     focused 'Deskwreck!' || echo "focused after OK: $(focused_title)" >&2
-    wait_for "no start screen with the keyboard focus after OK" 80 focused 'Deskwreck!'
+    wait_for 80 focused 'Deskwreck!' || fail "no start screen with the keyboard focus after OK"
     echo "OK to start screen: $(awk -v a="$ok" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')"
+    start_by_keys
+}
+start_by_keys() {
     gnome_keys Return
-    wait_for "no play field after Start" 60 focused Form1
+    wait_for 60 focused Form1 || fail "no play field after Start"
 }
 
-# field_shows_desktop NAME FUZZ MINIMUM: waits until the field, in $WORK/field-NAME.png, matches
-# the desktop picture taken before the game to MINIMUM %, and prints the match.
-field_shows_desktop() {
-    local deadline=$((SECONDS + 60)) match
-    while :; do
-        gnome_shot "$WORK/field-$1.png"
-        match=$(field_match "$WORK/field-$1.png" "$WORK/desktop-shot.png" "$GAME_SCALE" "$2")
-        at_least "$match" "$3" && break
-        [ $SECONDS -lt $deadline ] || fail "$1: the play field shows the desktop to $match %, not $3 %"
-        sleep 0.5
-    done
-    echo "$1: the play field matches the desktop to $match % (fuzz $2)"
-}
+# field_matches NAME: within a minute the field, in $WORK/field-NAME.png, matches the desktop
+# picture taken before the game ($WORK/desktop-shot.png) in 99 % of its pixels.
+field_matches() { expect_field_shows_desktop "$1" "$WORK/desktop-shot.png" "$GAME_SCALE" 1 1%; }
 
 # shoot_at X Y: a left click there, and a wait until the pixels around it change.
 shoot_at() {
-    gnome_shot "$WORK/before-shot.png"
-    gnome_click "$1" "$2"
-    wait_for "the shot at $1,$2 left no mark" 30 changed_around "$1" "$2"
+    screenshot "$WORK/before-shot.png"
+    click "$1" "$2"
+    wait_for 30 changed_around "$1" "$2" || fail "the shot at $1,$2 left no mark"
 }
 changed_around() {
-    gnome_shot "$WORK/after-shot.png"
+    screenshot "$WORK/after-shot.png"
     [ "$(differing_pixels "$WORK/before-shot.png" "$WORK/after-shot.png" \
         "60x60+$(($1 - 30))+$(($2 - 30))")" -gt 0 ]
 }
 
 # gun_follows_pointer: a pointer move over the field brings the launcher into the gun strip
-# along the bottom of the monitor (the bottom 44 of the game's pixels).
+# along the bottom of the monitor.
 gun_follows_pointer() {
     gnome_move $((MONITOR_W / 2 - 100)) $((MONITOR_H / 2))
     gnome_move $((MONITOR_W / 2)) $((MONITOR_H / 2))
-    wait_for "no launcher in the gun strip at the bottom of the screen" 30 changed_in \
-        "${MONITOR_W}x$((44 * GAME_SCALE))+0+$((MONITOR_H - 44 * GAME_SCALE))"
+    wait_for 30 changed_in "${MONITOR_W}x$((STRIP_H * GAME_SCALE))+0+$((MONITOR_H - STRIP_H * GAME_SCALE))" ||
+        fail "no launcher in the gun strip at the bottom of the screen"
 }
 changed_in() {
-    gnome_shot "$WORK/strip.png"
+    screenshot "$WORK/strip.png"
     [ "$(differing_pixels "$WORK/strip.png" "$WORK/desktop-shot.png" "$1")" -gt 0 ]
-}
-
-# end_game: a right click on the field ends the game. A game once went on running after it:
-# then what the screen showed and where each of its threads stood are kept.
-end_game() {
-    gnome_click 700 500 3
-    game_ends_within 30 || { keep_stuck_game; fail "the game is still running after a right click"; }
-    wait "$GAME_PID" || true
 }
 
 # pictures_since FILE: picture files in the player's home newer than FILE.
@@ -206,7 +196,7 @@ click_ok() {
         .find(w => w.get_title() === "Login"); const r = w.frame_rect_to_client_rect(w.get_frame_rect());
         return [r.x, r.y]; })()')
     client=${client#[} client=${client%]}
-    gnome_click $((${client%,*} + 71 * GAME_SCALE)) $((${client#*,} + 81 * GAME_SCALE))
+    click $((${client%,*} + 71 * GAME_SCALE)) $((${client#*,} + 81 * GAME_SCALE))
 }
 
 # The game's id as GNOME tells it, and the desktop entry GNOME matched its window to.
@@ -223,33 +213,14 @@ install_desktop_entry() {
     chown -R $PLAYER_UID:$PLAYER_UID "$WORK/home"
 }
 
-# forget_answer: the player's answer to GNOME's question is forgotten, as before a first run.
-forget_answer() {
+# permission CALL ARG...: a call on the portal's permission store for screenshots: the player's
+# answer to GNOME's question, for a program whose id the portal cannot tell (every program
+# started in this session).
+permission() {
     in_session gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
         --object-path /org/freedesktop/impl/portal/PermissionStore \
-        --method org.freedesktop.impl.portal.PermissionStore.DeletePermission \
-        screenshot screenshot '' >/dev/null
+        --method "org.freedesktop.impl.portal.PermissionStore.$1" "${@:2}" >/dev/null
 }
-
-# grant_screenshots ANSWER: the player's answer to GNOME's question, as the portal stores it,
-# for a program whose id the portal cannot tell (every program started in this session).
-grant_screenshots() {
-    in_session gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
-        --object-path /org/freedesktop/impl/portal/PermissionStore \
-        --method org.freedesktop.impl.portal.PermissionStore.SetPermission \
-        screenshot true screenshot '' "['$1']" >/dev/null
-}
-game_ends_within() {
-    local deadline=$((SECONDS + $1))
-    while kill -0 "$GAME_PID" 2>/dev/null; do
-        [ $SECONDS -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
-keep_stuck_game() {
-    local pid
-    gnome_shot "$WORK/stuck.png" || true
-    pid=$(pgrep -f "^$GAME_DIR/deskwreck" | head -n 1)
-    [ -z "$pid" ] || gdb -p "$pid" -batch -ex "set sysroot /proc/$pid/root" \
-        -ex 'thread apply all bt' >"$WORK/stuck-threads.txt" 2>&1 || true
-}
+# forget_answer: the answer is forgotten, as before a first run; grant_screenshots ANSWER.
+forget_answer() { permission DeletePermission screenshot screenshot ''; }
+grant_screenshots() { permission SetPermission screenshot true screenshot '' "['$1']"; }

@@ -1,0 +1,42 @@
+# The game in real desktop sessions (tests/desktops). Each desktop runs in a Debian 12 chroot of
+# its own (tools/debian-chroot.sh), so its portal back ends never reach the other tests, in a
+# network namespace of its own, so its X displays and abstract sockets stay apart from the
+# machine's. The game runs from this build, copied into the test's folder, which is bound into
+# the chroot at the same path: files the session writes there are read from outside as they are.
+
+# The game's libraries, as ldd lists them for build/deskwreck, and a font for its texts.
+GAME_PACKAGES=(libqt6widgets6 libqt6dbus6 libqt6gui6 qt6-wayland qt6-qpa-plugins libopenal1
+               libsndfile1 fonts-dejavu-core)
+chmod 755 "$WORK"
+
+# desktop_chroot NAME PACKAGE...: the path of a Debian 12 chroot holding these packages and the
+# game's, whose GNOME Shell 43 and KWin 5.27 these runs are written for.
+desktop_chroot() {
+    "$SOURCE_DIR/tools/debian-chroot.sh" make --release bookworm "$@" "${GAME_PACKAGES[@]}" ||
+        fail "the $1 chroot could not be made"
+}
+
+# enter_desktop ROOT COMMAND...: COMMAND as root inside the chroot, in the background, its output
+# in $DESKTOP_LOG; the session is alive while it runs.
+enter_desktop() {
+    local root=$1
+    shift
+    unshare --net "$SOURCE_DIR/tools/debian-chroot.sh" enter "$root" --bind "$WORK:$WORK" -- \
+        "$@" >"$DESKTOP_LOG" 2>&1 &
+    DESKTOP_PID=$!
+    PIDS+=($DESKTOP_PID)
+}
+session_alive() {
+    [ -z "${DESKTOP_PID:-}" ] || kill -0 "$DESKTOP_PID" 2>/dev/null ||
+        fail "the desktop session ended: $(tail -n 20 "$DESKTOP_LOG")"
+}
+
+# enter_session PID ENV_FILE: in_session runs a command as the player in the session whose first
+# process is PID, with the environment the session left in ENV_FILE.
+enter_session() {
+    local environment
+    mapfile -t environment <"$2"
+    IN_SESSION=(nsenter --target "$1" --mount --net --pid --root
+                setpriv --reuid="$PLAYER_UID" --regid="$PLAYER_UID" --clear-groups
+                env -i "${environment[@]}")
+}
