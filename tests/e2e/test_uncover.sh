@@ -21,8 +21,8 @@ PIDS+=($!)
 COVER=500x400+0+0
 convert -size "${COVER%%+*}" xc:cyan "$WORK/cover.png"
 CYAN_BANNER=$(convert -size "${BANNER_PICTURE%%+*}" xc:cyan rgb:- | md5sum | cut -d' ' -f1)
-UNDER_COVER=500x279+0+121 # the target's part of it
-BESIDE_COVER=524x603+500+121
+UNDER_COVER=500x$((400 - FRAME_H))+0+$FRAME_H # the target's part of it
+BESIDE_COVER=$((SCREEN_W - 500))x$((STRIP_TOP - FRAME_H))+500+$FRAME_H
 
 # A mark beside the cover, then three under it.
 settled_screenshot "$WORK/unmarked.png"

@@ -10,9 +10,10 @@ STRIP_TOP=$((SCREEN_H - STRIP_H))
 # A solid magenta target as wide as the screen and too tall to move down: every jump leaves it at
 # x 0, just below the banner frame (y 1815 twips = 121 px), covering rows 121..723.
 big_target() {
-    convert -size 1024x603 xc:magenta "BMP3:$GAME_DIR/magenta.bmp"
+    local height=$((STRIP_TOP - FRAME_H))
+    convert -size ${SCREEN_W}x$height xc:magenta "BMP3:$GAME_DIR/magenta.bmp"
     printf '"%s"\r\n' "$GAME_DIR/magenta.bmp" >"$GAME_DIR/picnam.dat"
-    printf '15360\r\n9045\r\n' >"$GAME_DIR/picdim.dat"
+    printf '%d\r\n%d\r\n' $((SCREEN_W * 15)) $((height * 15)) >"$GAME_DIR/picdim.dat"
     printf '"Hit me"\r\n' >"$GAME_DIR/caption.dat"
 }
 
@@ -20,8 +21,8 @@ big_target() {
 # Until then it stands where the form puts it, over the strip, with the room's corner bare.
 target_jumped() {
     screenshot "$WORK/target-now.png"
-    [ "$(pixel "$WORK/target-now.png" 2 122)" = "255,0,255" ] &&
-        [ "$(pixel "$WORK/target-now.png" 512 740)" != "255,0,255" ]
+    [ "$(pixel "$WORK/target-now.png" 2 $((FRAME_H + 1)))" = "255,0,255" ] &&
+        [ "$(pixel "$WORK/target-now.png" 512 $((STRIP_TOP + 16)))" != "255,0,255" ]
 }
 
 # Rounds a positive number to the nearest whole one (the values here are never halves).
