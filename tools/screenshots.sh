@@ -6,7 +6,7 @@ set -euo pipefail
 SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=$(cd "${1:-build}" && pwd)
 export SOURCE_DIR BUILD_DIR
-source "$SOURCE_DIR/tests/e2e/lib.sh"
+source "$SOURCE_DIR/tests/lib/harness.sh" x11
 
 DOCS="$SOURCE_DIR/docs"
 SCREEN_WIDTH=1280
