@@ -63,3 +63,7 @@ void centre(QWidget* window) {
 bool isWaylandClient() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
+
+bool isX11Client() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}

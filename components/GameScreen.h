@@ -28,3 +28,5 @@ void centre(QWidget* window);
 
 // Whether the game runs as a Wayland client (Qt's "wayland" platform, or one of its variants).
 bool isWaylandClient();
+// Whether it runs as an X11 client, through XWayland included.
+bool isX11Client();

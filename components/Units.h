@@ -55,15 +55,16 @@ inline constexpr int kMaxWindowSide = 32767;
 
 // A place given in twips, in whole pixels: each number rounded on its own, and the sides held
 // to what a window may have.
-inline QPoint toPixels(const ScreenMetrics& metrics, QPointF twips) {
-    return {metrics.toPixelsX(twips.x()), metrics.toPixelsY(twips.y())};
-}
-
 inline QRect toPixels(const ScreenMetrics& metrics, double left, double top, double width,
                       double height) {
     return {metrics.toPixelsX(left), metrics.toPixelsY(top),
             std::clamp(metrics.toPixelsX(width), 0, kMaxWindowSide),
             std::clamp(metrics.toPixelsY(height), 0, kMaxWindowSide)};
+}
+
+// A point given in twips, in whole pixels.
+inline QPoint toPixels(const ScreenMetrics& metrics, QPointF twips) {
+    return {metrics.toPixelsX(twips.x()), metrics.toPixelsY(twips.y())};
 }
 
 // The metrics of a screen, or of the primary screen (96 dpi where there is none).

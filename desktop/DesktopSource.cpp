@@ -1,5 +1,6 @@
 #include "desktop/DesktopSource.h"
 
+#include "components/GameScreen.h"
 #include "desktop/X11Connection.h"
 
 #include <QGuiApplication>
@@ -40,7 +41,7 @@ void X11DesktopSource::whenHiddenWindowGone(std::function<void()> gone) {
 void X11DesktopSource::capture(QScreen* screen, std::function<void()> ready) {
     m_picture = {};
     // Elsewhere a grab either fails or asks the user: the play field shows its background colour.
-    if (screen && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (screen && isX11Client()) {
         const QRect area = screen->geometry();
         m_picture = screen->grabWindow(0, 0, 0, area.width(), area.height()).toImage();
     }

@@ -1,5 +1,6 @@
 #include "desktop/PortalDesktopSource.h"
 
+#include "components/GameScreen.h"
 #include "components/PictureLoader.h"
 #include "desktop/OutputCut.h"
 #include "desktop/OwnWaylandConnection.h"
@@ -47,7 +48,7 @@ int PortalDesktopSource::timeoutFromEnvironment() {
 void PortalDesktopSource::whenHiddenWindowGone(std::function<void()> gone) {
     QElapsedTimer waiting;
     waiting.start();
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!isX11Client()) {
         emit QAbstractEventDispatcher::instance()->awake(); // Qt sends what it holds on waking
         afterCompositorLetGo(false, waiting, std::move(gone));
         return;

@@ -2,6 +2,7 @@
 // picture, and the question put on behalf of the focused login.
 #include "desktop/PortalDesktopSource.h"
 
+#include "components/GameScreen.h"
 #include "desktop/DBusCalls.h"
 #include "desktop/Desktop.h"
 #include "desktop/PortalAppId.h"
@@ -26,7 +27,7 @@ using dbus::whenAnswered;
 } // namespace
 
 QString PortalDesktopSource::parentWindowHandle(const QWidget& window) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!isX11Client())
         return {};
     return QStringLiteral("x11:%1").arg(window.winId(), 0, 16);
 }
