@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build (and, with "test", to run its tests;
 # with "fuzz", to fuzz it),
-# asking apt-get only for what is missing.
+# asking apt-get only for what is missing. With --list first, prints them instead, one a line.
 set -euo pipefail
+
+list_only=
+if [ "${1:-}" = --list ]; then list_only=1; shift; fi
 
 packages=(cmake ninja-build g++ pkgconf qt6-base-dev libopenal-dev libsndfile1-dev libpulse0
           libxcb1-dev libwayland-dev)
@@ -36,6 +39,8 @@ fi
 if [ "${1:-}" = bench ]; then
     packages+=(valgrind)
 fi
+
+if [ -n "$list_only" ]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,18 +1,22 @@
-# The game in real desktop sessions (tests/desktops). Each desktop runs in a Debian 12 chroot of
-# its own (tools/debian-chroot.sh), so its portal back ends never reach the other tests, in a
-# network namespace of its own, so its X displays and abstract sockets stay apart from the
-# machine's. The game runs from this build, copied into the test's folder, which is bound into
-# the chroot at the same path: files the session writes there are read from outside as they are.
+# The game in real desktop sessions (tests/desktops). Each desktop runs in a chroot of its own
+# (tools/debian-chroot.sh) of the Debian release DESKTOP_RELEASE (bookworm: GNOME Shell 43 and
+# KWin 5.27; trixie: GNOME Shell 48 and Plasma 6), so its portal back ends never reach the other
+# tests, in a network namespace of its own, so its X displays and abstract sockets stay apart from
+# the machine's. The game runs from BUILD_DIR, that release's build, copied into the test's
+# folder, which is bound into the chroot at the same path: files the session writes there are
+# read from outside as they are.
 
 # The game's libraries, as ldd lists them for build/deskwreck, and a font for its texts.
 GAME_PACKAGES=(libqt6widgets6 libqt6dbus6 libqt6gui6 qt6-wayland qt6-qpa-plugins libopenal1
                libsndfile1 fonts-dejavu-core)
 chmod 755 "$WORK"
 
-# desktop_chroot NAME PACKAGE...: the path of a Debian 12 chroot holding these packages and the
-# game's, whose GNOME Shell 43 and KWin 5.27 these runs are written for.
+DESKTOP_RELEASE=${DESKTOP_RELEASE:-bookworm}
+
+# desktop_chroot NAME PACKAGE...: the path of a chroot of DESKTOP_RELEASE holding these packages
+# and the game's.
 desktop_chroot() {
-    "$SOURCE_DIR/tools/debian-chroot.sh" make --release bookworm "$@" "${GAME_PACKAGES[@]}" ||
+    "$SOURCE_DIR/tools/debian-chroot.sh" make --release "$DESKTOP_RELEASE" "$@" "${GAME_PACKAGES[@]}" ||
         fail "the $1 chroot could not be made"
 }
 

@@ -201,13 +201,16 @@ beside_frame() {
 
 # field_mask WIDTH HEIGHT SCALE: $WORK/mask.png, white where a field of that many device pixels
 # shows the desktop, black over the game's controls, a pixel more each way where a scaled window
-# rounds. The one-pixel target is too small to count.
+# rounds. SCALE may be fractional (1.25): each edge is then the next device pixel out. The
+# one-pixel target is too small to count.
 field_mask() {
-    local w=$1 h=$2 s=$3
+    local w=$1 h=$2 s=$3 frame_right frame_bottom strip_top edge
+    read -r frame_right frame_bottom strip_top edge < <(awk -v w="$w" -v h="$h" -v s="$s" \
+        -v fw=$FRAME_W -v fh=$FRAME_H -v sh=$STRIP_H 'function up(x) { return x == int(x) ? x : int(x) + 1 }
+        BEGIN { print up((fw + 1) * s) - 1, up((fh + 1) * s) - 1, h - up((sh + 1) * s), up(s) - 1 }')
     convert -size "${w}x$h" xc:white -fill black \
-        -draw "rectangle 0,0 $(((FRAME_W + 1) * s - 1)),$(((FRAME_H + 1) * s - 1))" \
-        -draw "rectangle 0,$((h - (STRIP_H + 1) * s)) $w,$h" \
-        -draw "rectangle 0,0 $w,$((s - 1))" -draw "rectangle 0,0 $((s - 1)),$h" "$WORK/mask.png"
+        -draw "rectangle 0,0 $frame_right,$frame_bottom" -draw "rectangle 0,$strip_top $w,$h" \
+        -draw "rectangle 0,0 $w,$edge" -draw "rectangle 0,0 $edge,$h" "$WORK/mask.png"
 }
 
 # field_shows_desktop FIELD DESKTOP SCALE BLOCK MOST: no more than MOST (a count, or a share as
