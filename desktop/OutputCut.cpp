@@ -2,6 +2,8 @@
 
 #include "components/Units.h"
 
+#include <cstdlib>
+
 namespace {
 
 int rounded(double value) {
@@ -33,18 +35,21 @@ std::optional<OutputCut> cutOutput(QSize picture, const std::vector<QRect>& outp
                              .intersected(QRect(QPoint(0, 0), picture));
     if (source.isEmpty())
         return std::nullopt;
-    // A picture that holds the layout pixel for pixel but not at this output's scale was not
-    // taken at the largest scale of a logical layout: the layout is in device pixels, and so is
-    // the picture.
-    const auto between = [scale](int pictured, int laidOut) {
-        return pictured + 1 >= laidOut && pictured + 1 < laidOut * scale;
+    // A picture that holds the layout pixel for pixel, where the output is scaled, was not taken
+    // at the largest scale of a logical layout: the layout is in device pixels, and so is the
+    // picture. One larger than the layout but below the output's reported scale is at the
+    // output's own fractional scale.
+    const auto near = [](int pictured, int laidOut) { return std::abs(pictured - laidOut) <= 1; };
+    const auto below = [scale](int pictured, int laidOut) {
+        return pictured > laidOut + 1 && pictured + 1 < laidOut * scale;
     };
-    const bool deviceLayout =
-        between(picture.width(), layout.width()) && between(picture.height(), layout.height());
-    if (deviceLayout)
-        return OutputCut{source, source.size()};
-    return OutputCut{source,
-                     QSize(rounded(chosen.width() * scale), rounded(chosen.height() * scale))};
+    const QSize outputPixels(rounded(chosen.width() * scale), rounded(chosen.height() * scale));
+    if (scale > 1 && near(picture.width(), layout.width()) &&
+        near(picture.height(), layout.height()))
+        return OutputCut{source, source.size(), scale};
+    if (below(picture.width(), layout.width()) && below(picture.height(), layout.height()))
+        return OutputCut{source, source.size(), double(source.width()) / chosen.width()};
+    return OutputCut{source, outputPixels, scale};
 }
 
 QImage cutOutOutput(const QImage& picture, const std::vector<QRect>& outputs, QRect chosen,
@@ -56,6 +61,6 @@ QImage cutOutOutput(const QImage& picture, const std::vector<QRect>& outputs, QR
     if (part.size() != cut->target)
         part = part.scaled(cut->target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     part = std::move(part).convertToFormat(QImage::Format_RGB32);
-    part.setDevicePixelRatio(scale);
+    part.setDevicePixelRatio(cut->ratio);
     return part;
 }

@@ -1,7 +1,8 @@
 // Where one output lies in the portal's picture of the whole desktop layout, and how it is brought
 // to that output's own device pixels: the measured two-output layout at scales 1 and 2, fractional
 // scales, outputs left of or above the origin, outputs side by side sharing no pixel, a scale-1
-// output upscaled in the picture coming back pixel for pixel, and GNOME's layout in device pixels.
+// output upscaled in the picture coming back pixel for pixel, GNOME's layout in device pixels, and
+// a fractional output reported at the whole number above its scale.
 #include "desktop/OutputCut.h"
 
 #include <QtTest>
@@ -18,6 +19,7 @@ class OutputCutTest : public QObject {
     void nothingToCut();
     void upscaledOutputComesBackPixelForPixel();
     void gnomeLaysOutputsOutInDevicePixels();
+    void fractionalOutputReportedAtTheWholeNumberAbove();
 };
 
 void OutputCutTest::measuredLayoutScalesOneAndTwo() {
@@ -144,6 +146,29 @@ void OutputCutTest::gnomeLaysOutputsOutInDevicePixels() {
     QCOMPARE(field.deviceIndependentSize(), QSizeF(800, 500));
     // A picture smaller than the layout is no device-pixel layout: it is brought up to scale.
     QCOMPARE(cutOutput({800, 500}, single, single[0], 2.0)->target, QSize(3200, 2000));
+}
+
+void OutputCutTest::fractionalOutputReportedAtTheWholeNumberAbove() {
+    // Mutter with scaled framebuffers: a 1920x1200 monitor at 1.25 is 1536x960 logical, and the
+    // screen says 2. The picture is the monitor's own pixels, kept as they are at 1.25.
+    const std::vector<QRect> single{{0, 0, 1536, 960}};
+    QImage picture(1920, 1200, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    picture.setPixel(1919, 1199, qRgb(1, 2, 3));
+    QImage kept = picture;
+    kept.setDevicePixelRatio(1.25);
+    for (const double reported : {2.0, 1.25}) {
+        const QImage field = cutOutOutput(picture, single, single[0], reported);
+        QCOMPARE(field, kept);
+        QCOMPARE(field.deviceIndependentSize(), QSizeF(1536, 960));
+    }
+    // Through XWayland the screen says 1: the picture comes down to the logical pixels.
+    QCOMPARE(cutOutput({1920, 1200}, single, single[0], 1.0)->target, QSize(1536, 960));
+    // At 1.5, 1280x800 logical.
+    const std::vector<QRect> half{{0, 0, 1280, 800}};
+    const auto cut = cutOutput({1920, 1200}, half, half[0], 2.0);
+    QCOMPARE(cut->target, QSize(1920, 1200));
+    QCOMPARE(cut->ratio, 1.5);
 }
 
 QTEST_MAIN(OutputCutTest)
