@@ -6,8 +6,7 @@
 
 DecorativeLine::DecorativeLine(const units::ScreenMetrics& metrics, QPoint fromTwips,
                                QPoint toTwips, QColor colour, int width, QWidget* parent)
-    : QWidget(parent), m_fromTwips(fromTwips), m_toTwips(toTwips), m_colour(colour),
-      m_width(width) {
+    : QWidget(parent), m_colour(colour), m_width(width) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     const QPoint from = units::toPixels(metrics, fromTwips);

@@ -175,6 +175,7 @@ void SettingsDialogTest::windowAndControlsAtTheirPlaces() {
     QVERIFY(d.Image1->pixmap().isNull());
 }
 
+// Each line is drawn from its first point to its second, in its colour and width.
 void SettingsDialogTest::linesFrameThePreviewBand() {
     m_dialog = m_scene->openDialog();
     struct Expected {
@@ -192,13 +193,27 @@ void SettingsDialogTest::linesFrameThePreviewBand() {
         {m_dialog->Line5, {5280, 5280}, {120, 5280}, plain, 1},
     };
     for (const Expected& expected : lines) {
-        QCOMPARE(expected.line->fromTwips(), expected.from);
-        QCOMPARE(expected.line->toTwips(), expected.to);
-        QCOMPARE(expected.line->colour(), expected.colour);
-        QCOMPARE(expected.line->lineWidth(), expected.width);
+        QImage drawn(expected.line->size(), QImage::Format_RGB32);
+        expected.line->render(&drawn);
+        // The colour at a point of the dialog, in pixels; none outside the line's widget.
+        const auto at = [&](QPoint inDialog) {
+            const QPoint inLine = expected.line->mapFromParent(inDialog);
+            return drawn.valid(inLine) ? QColor(drawn.pixel(inLine)) : QColor();
+        };
+        const QPoint from = units::toPixels(m_scene->metrics, QPointF(expected.from));
+        const QPoint to = units::toPixels(m_scene->metrics, QPointF(expected.to));
+        const QPoint across = from.x() == to.x() ? QPoint(1, 0) : QPoint(0, 1);
+        const QPoint middle = (from + to) / 2;
+        const int half = expected.width / 2;
+        QCOMPARE(at(from), expected.colour);
+        QCOMPARE(at(to), expected.colour);
+        QCOMPARE(at(middle - across * half), expected.colour);
+        QCOMPARE(at(middle + across * half), expected.colour);
+        QVERIFY(at(middle - across * (half + 1)) != expected.colour);
+        QVERIFY(at(middle + across * (half + 1)) != expected.colour);
         QCOMPARE(expected.line->focusPolicy(), Qt::NoFocus);
     }
-    // The thick lines are painted in their colours: sample the middle of the red one.
+    // The thick lines show in the dialog: sample the middle of the red one.
     const QImage shot = m_dialog->grab().toImage();
     const QPoint middle = units::toPixels(m_scene->metrics, QPointF(5280, 4320));
     QCOMPARE(QColor(shot.pixel((QPointF(middle) * shot.devicePixelRatio()).toPoint())),
