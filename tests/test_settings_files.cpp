@@ -48,10 +48,9 @@ class TestSettingsFiles : public QObject {
     Q_OBJECT
 
   private slots:
+    void init();
+
     void pictureFilesHoldTheExampleBytes();
-    void captionWithCommaRoundTrips();
-    void emptyCaptionIsTwoQuotes();
-    void captionWithQuoteReadsUpToTheQuote();
     void captionsRoundTripThroughWindows1252();
     void textsBeyondWindows1252AreUtf8_data();
     void textsBeyondWindows1252AreUtf8();
@@ -59,8 +58,7 @@ class TestSettingsFiles : public QObject {
     void numberFields();
     void textFields_data();
     void textFields();
-    void oneLinePictureSizeFails();
-    void textWhereANumberBelongsReadsZero();
+    void pictureSizeNeedsTwoLinesAndReadsTextAsZero();
     void missingFilesFailToRead();
     void namesAreFoundWithoutRegardToCase();
     void writerReplacesTheExistingSpelling();
@@ -73,59 +71,58 @@ class TestSettingsFiles : public QObject {
     void passwordFileHoldsTheExampleBytes();
     void passwordStoresSpaceAndCommaAndUnencodable();
     void passwordFileIsPrivate();
+
+  private:
+    QString folder() const { return m_dir->path(); }
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QByteArray bytesOf(const QString& name) const { return readAll(path(name)); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
+void TestSettingsFiles::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
 void TestSettingsFiles::pictureFilesHoldTheExampleBytes() {
-    QTemporaryDir dir;
-    writePicture(dir.path(), "C:\\Pics\\dog.bmp", 3000.0f, 2250.0f);
-    QCOMPARE(entriesOf(dir.path()), QStringList({"PICDIM.DAT", "PICNAM.DAT"}));
-    const QByteArray name = readAll(dir.filePath("PICNAM.DAT"));
+    writePicture(folder(), "C:\\Pics\\dog.bmp", 3000.0f, 2250.0f);
+    QCOMPARE(entriesOf(folder()), QStringList({"PICDIM.DAT", "PICNAM.DAT"}));
+    const QByteArray name = bytesOf("PICNAM.DAT");
     QCOMPARE(name.toHex(' '),
              QByteArray("22 43 3a 5c 50 69 63 73 5c 64 6f 67 2e 62 6d 70 22 0d 0a"));
-    QCOMPARE(readAll(dir.filePath("PICDIM.DAT")).toHex(' '),
-             QByteArray("33 30 30 30 0d 0a 32 32 35 30 0d 0a"));
-    QCOMPARE(readPicturePath(dir.path()), QString("C:\\Pics\\dog.bmp"));
-    const auto size = readPictureSize(dir.path());
+    QCOMPARE(bytesOf("PICDIM.DAT").toHex(' '), QByteArray("33 30 30 30 0d 0a 32 32 35 30 0d 0a"));
+    QCOMPARE(readPicturePath(folder()), QString("C:\\Pics\\dog.bmp"));
+    const auto size = readPictureSize(folder());
     QVERIFY(size);
     QCOMPARE(size->width, 3000);
     QCOMPARE(size->height, 2250);
 }
 
-void TestSettingsFiles::captionWithCommaRoundTrips() {
-    QTemporaryDir dir;
-    writeCaption(dir.path(), "Hello, world");
-    QCOMPARE(readAll(dir.filePath("caption.dat")).toHex(' '),
-             QByteArray("22 48 65 6c 6c 6f 2c 20 77 6f 72 6c 64 22 0d 0a"));
-    QCOMPARE(readCaption(dir.path()), QString("Hello, world"));
-}
-
-void TestSettingsFiles::emptyCaptionIsTwoQuotes() {
-    QTemporaryDir dir;
-    writeCaption(dir.path(), "");
-    QCOMPARE(readAll(dir.filePath("caption.dat")), QByteArray("\"\"\r\n"));
-    QCOMPARE(readCaption(dir.path()), QString(""));
-}
-
-void TestSettingsFiles::captionWithQuoteReadsUpToTheQuote() {
-    QTemporaryDir dir;
-    writeCaption(dir.path(), "say \"hi\", now");
-    QCOMPARE(readAll(dir.filePath("caption.dat")), QByteArray("\"say \"hi\", now\"\r\n"));
-    QCOMPARE(readCaption(dir.path()), QString("say "));
-}
-
 void TestSettingsFiles::captionsRoundTripThroughWindows1252() {
-    QTemporaryDir dir;
-    writeCaption(dir.path(), QString::fromUtf8("é € ü"));
-    QCOMPARE(readAll(dir.filePath("caption.dat")), QByteArray("\"\xE9 \x80 \xFC\"\r\n"));
-    QCOMPARE(readCaption(dir.path()), QString::fromUtf8("é € ü"));
+    writeCaption(folder(), "Hello, world");
+    QCOMPARE(bytesOf("caption.dat").toHex(' '),
+             QByteArray("22 48 65 6c 6c 6f 2c 20 77 6f 72 6c 64 22 0d 0a"));
+    QCOMPARE(readCaption(folder()), QString("Hello, world"));
+    writeCaption(folder(), "");
+    QCOMPARE(bytesOf("caption.dat"), QByteArray("\"\"\r\n"));
+    QCOMPARE(readCaption(folder()), QString(""));
+    // A quote inside is written as it is, and ends the caption read back.
+    writeCaption(folder(), "say \"hi\", now");
+    QCOMPARE(bytesOf("caption.dat"), QByteArray("\"say \"hi\", now\"\r\n"));
+    QCOMPARE(readCaption(folder()), QString("say "));
+
+    writeCaption(folder(), QString::fromUtf8("é € ü"));
+    QCOMPARE(bytesOf("caption.dat"), QByteArray("\"\xE9 \x80 \xFC\"\r\n"));
+    QCOMPARE(readCaption(folder()), QString::fromUtf8("é € ü"));
     // Windows-1252 text that also reads as UTF-8 of Windows-1252 text stays as written.
-    writeCaption(dir.path(), QString::fromUtf8("Ã©"));
-    QCOMPARE(readAll(dir.filePath("caption.dat")), QByteArray("\"\xC3\xA9\"\r\n"));
-    QCOMPARE(readCaption(dir.path()), QString::fromUtf8("Ã©"));
+    writeCaption(folder(), QString::fromUtf8("Ã©"));
+    QCOMPARE(bytesOf("caption.dat"), QByteArray("\"\xC3\xA9\"\r\n"));
+    QCOMPARE(readCaption(folder()), QString::fromUtf8("Ã©"));
     // The rare text that does not: its bytes are the UTF-8 of a Cyrillic letter.
-    writeCaption(dir.path(), QString::fromUtf8("Ð¶"));
-    QCOMPARE(readAll(dir.filePath("caption.dat")), QByteArray("\"\xD0\xB6\"\r\n"));
-    QCOMPARE(readCaption(dir.path()), QString::fromUtf8("ж"));
+    writeCaption(folder(), QString::fromUtf8("Ð¶"));
+    QCOMPARE(bytesOf("caption.dat"), QByteArray("\"\xD0\xB6\"\r\n"));
+    QCOMPARE(readCaption(folder()), QString::fromUtf8("ж"));
 }
 
 void TestSettingsFiles::textsBeyondWindows1252AreUtf8_data() {
@@ -138,12 +135,11 @@ void TestSettingsFiles::textsBeyondWindows1252AreUtf8_data() {
 
 void TestSettingsFiles::textsBeyondWindows1252AreUtf8() {
     QFETCH(QString, text);
-    QTemporaryDir dir;
-    QVERIFY(writeCaption(dir.path(), text));
-    QCOMPARE(readAll(dir.filePath("caption.dat")), '"' + text.toUtf8() + "\"\r\n");
-    QCOMPARE(readCaption(dir.path()), text);
-    QVERIFY(writePicture(dir.path(), text, 30.0f, 45.0f));
-    QCOMPARE(readPicturePath(dir.path()), text);
+    QVERIFY(writeCaption(folder(), text));
+    QCOMPARE(bytesOf("caption.dat"), '"' + text.toUtf8() + "\"\r\n");
+    QCOMPARE(readCaption(folder()), text);
+    QVERIFY(writePicture(folder(), text, 30.0f, 45.0f));
+    QCOMPARE(readPicturePath(folder()), text);
 }
 
 void TestSettingsFiles::numberFields_data() {
@@ -197,144 +193,129 @@ void TestSettingsFiles::textFields() {
     QCOMPARE(reader.nextText(), std::nullopt);
 }
 
-void TestSettingsFiles::oneLinePictureSizeFails() {
-    QTemporaryDir dir;
-    writeRaw(dir.filePath("picnam.dat"), "\"/pics/dog.bmp\"\r\n");
-    writeRaw(dir.filePath("picdim.dat"), "3000\r\n");
-    QCOMPARE(readPicturePath(dir.path()), QString("/pics/dog.bmp"));
-    QVERIFY(!readPictureSize(dir.path()));
-}
-
-void TestSettingsFiles::textWhereANumberBelongsReadsZero() {
-    QTemporaryDir dir;
-    writeRaw(dir.filePath("picdim.dat"), "wide\r\n2250\r\n");
-    const auto size = readPictureSize(dir.path());
+void TestSettingsFiles::pictureSizeNeedsTwoLinesAndReadsTextAsZero() {
+    writeRaw(path("picnam.dat"), "\"/pics/dog.bmp\"\r\n");
+    writeRaw(path("picdim.dat"), "3000\r\n");
+    QCOMPARE(readPicturePath(folder()), QString("/pics/dog.bmp"));
+    QVERIFY(!readPictureSize(folder()));
+    writeRaw(path("picdim.dat"), "wide\r\n2250\r\n");
+    const auto size = readPictureSize(folder());
     QVERIFY(size);
     QCOMPARE(size->width, 0);
     QCOMPARE(size->height, 2250);
 }
 
 void TestSettingsFiles::missingFilesFailToRead() {
-    QTemporaryDir dir;
-    QVERIFY(!readPicturePath(dir.path()));
-    QVERIFY(!readPictureSize(dir.path()));
-    QVERIFY(!readCaption(dir.path()));
-    writeRaw(dir.filePath("caption.dat"), "");
-    QVERIFY(!readCaption(dir.path()));
+    QVERIFY(!readPicturePath(folder()));
+    QVERIFY(!readPictureSize(folder()));
+    QVERIFY(!readCaption(folder()));
+    writeRaw(path("caption.dat"), "");
+    QVERIFY(!readCaption(folder()));
 }
 
 void TestSettingsFiles::namesAreFoundWithoutRegardToCase() {
-    QTemporaryDir dir;
-    writeRaw(dir.filePath("PicNam.Dat"), "\"/a.bmp\"\r\n");
-    writeRaw(dir.filePath("PICDIM.DAT"), "10\r\n20\r\n");
-    writeRaw(dir.filePath("CAPTION.DAT"), "\"Hi\"\r\n");
-    QCOMPARE(settingsPath(dir.path(), "picnam.dat"), dir.path() + "/PicNam.Dat");
-    QCOMPARE(settingsPath(dir.path(), "MEAS.DAT"), dir.path() + "/MEAS.DAT");
-    QCOMPARE(readPicturePath(dir.path()), QString("/a.bmp"));
-    QCOMPARE(readPictureSize(dir.path())->height, 20);
-    QCOMPARE(readCaption(dir.path()), QString("Hi"));
+    writeRaw(path("PicNam.Dat"), "\"/a.bmp\"\r\n");
+    writeRaw(path("PICDIM.DAT"), "10\r\n20\r\n");
+    writeRaw(path("CAPTION.DAT"), "\"Hi\"\r\n");
+    QCOMPARE(settingsPath(folder(), "picnam.dat"), folder() + "/PicNam.Dat");
+    QCOMPARE(settingsPath(folder(), "MEAS.DAT"), folder() + "/MEAS.DAT");
+    QCOMPARE(readPicturePath(folder()), QString("/a.bmp"));
+    QCOMPARE(readPictureSize(folder())->height, 20);
+    QCOMPARE(readCaption(folder()), QString("Hi"));
 }
 
 void TestSettingsFiles::writerReplacesTheExistingSpelling() {
-    QTemporaryDir dir;
-    writeRaw(dir.filePath("picnam.dat"), "\"/old.bmp\"\r\n");
-    writeRaw(dir.filePath("picdim.dat"), "1\r\n2\r\n");
-    writePicture(dir.path(), "/new.bmp", 30.0f, 45.0f);
-    QCOMPARE(entriesOf(dir.path()), QStringList({"picdim.dat", "picnam.dat"}));
-    QCOMPARE(readAll(dir.filePath("picnam.dat")), QByteArray("\"/new.bmp\"\r\n"));
-    QCOMPARE(readAll(dir.filePath("picdim.dat")), QByteArray("30\r\n45\r\n"));
+    writeRaw(path("picnam.dat"), "\"/old.bmp\"\r\n");
+    writeRaw(path("picdim.dat"), "1\r\n2\r\n");
+    writePicture(folder(), "/new.bmp", 30.0f, 45.0f);
+    QCOMPARE(entriesOf(folder()), QStringList({"picdim.dat", "picnam.dat"}));
+    QCOMPARE(bytesOf("picnam.dat"), QByteArray("\"/new.bmp\"\r\n"));
+    QCOMPARE(bytesOf("picdim.dat"), QByteArray("30\r\n45\r\n"));
 }
 
 void TestSettingsFiles::writerLeavesOneSpelling() {
-    QTemporaryDir dir;
-    writeRaw(dir.filePath("caption.dat"), "\"lower\"\r\n");
-    writeRaw(dir.filePath("Caption.dat"), "\"mixed\"\r\n");
-    writeCaption(dir.path(), "new");
-    QCOMPARE(entriesOf(dir.path()).size(), 1);
-    QCOMPARE(readCaption(dir.path()), QString("new"));
+    writeRaw(path("caption.dat"), "\"lower\"\r\n");
+    writeRaw(path("Caption.dat"), "\"mixed\"\r\n");
+    writeCaption(folder(), "new");
+    QCOMPARE(entriesOf(folder()).size(), 1);
+    QCOMPARE(readCaption(folder()), QString("new"));
 }
 
 void TestSettingsFiles::folderThatCannotBeWrittenLosesNothing() {
-    QTemporaryDir dir;
     // A folder path under a regular file: nothing can be created there, even by root.
-    writeRaw(dir.filePath("plain"), "x");
-    const QString blocked = dir.filePath("plain");
+    writeRaw(path("plain"), "x");
+    const QString blocked = path("plain");
     QVERIFY(!replaceFile(blocked, kCaptionFile, quotedLine("lost")));
     writeCaption(blocked, "lost");
     QCOMPARE(readAll(blocked), QByteArray("x"));
 
     // A setting whose name is taken by a folder: the folder and its content stay.
-    QVERIFY(QDir(dir.path()).mkdir("caption.dat"));
-    writeRaw(dir.filePath("caption.dat/keep"), "k");
-    QVERIFY(!replaceFile(dir.path(), kCaptionFile, quotedLine("lost")));
-    QVERIFY(QFileInfo(dir.filePath("caption.dat")).isDir());
-    QCOMPARE(readAll(dir.filePath("caption.dat/keep")), QByteArray("k"));
-    QCOMPARE(entriesOf(dir.path()), QStringList({"caption.dat", "plain"}));
+    QVERIFY(QDir(folder()).mkdir("caption.dat"));
+    writeRaw(path("caption.dat/keep"), "k");
+    QVERIFY(!replaceFile(folder(), kCaptionFile, quotedLine("lost")));
+    QVERIFY(QFileInfo(path("caption.dat")).isDir());
+    QCOMPARE(bytesOf("caption.dat/keep"), QByteArray("k"));
+    QCOMPARE(entriesOf(folder()), QStringList({"caption.dat", "plain"}));
 }
 
 void TestSettingsFiles::failedWriteKeepsThePreviousFile() {
-    QTemporaryDir dir;
-    writeCaption(dir.path(), "The old caption");
-    const QByteArray before = readAll(dir.filePath("caption.dat"));
+    writeCaption(folder(), "The old caption");
+    const QByteArray before = bytesOf("caption.dat");
     {
         FileSizeLimit limit(8);
-        QVERIFY(!replaceFile(dir.path(), kCaptionFile, quotedLine("A caption too long to fit")));
+        QVERIFY(!replaceFile(folder(), kCaptionFile, quotedLine("A caption too long to fit")));
     }
-    QCOMPARE(readAll(dir.filePath("caption.dat")), before);
-    QCOMPARE(entriesOf(dir.path()), QStringList({"caption.dat"}));
+    QCOMPARE(bytesOf("caption.dat"), before);
+    QCOMPARE(entriesOf(folder()), QStringList({"caption.dat"}));
 }
 
 void TestSettingsFiles::refusedRenameKeepsTheOldFile() {
-    QTemporaryDir dir;
-    writeCaption(dir.path(), "old");
-    const FileAttribute immutable(dir.path(), "i");
+    writeCaption(folder(), "old");
+    const FileAttribute immutable(folder(), "i");
     if (!immutable.done())
         QSKIP("chattr +i is not available here");
     // Appended lines would never be read: the write fails, and says why.
-    const WriteResult written = replaceFile(dir.path(), kCaptionFile, quotedLine("new"));
+    const WriteResult written = replaceFile(folder(), kCaptionFile, quotedLine("new"));
     QVERIFY(!written);
     QCOMPARE(written.fileName, QString("caption.dat"));
     QCOMPARE(written.reasons.size(), 1);
-    QVERIFY2(written.reasons[0].startsWith(dir.path() + ": "), qPrintable(written.reasons[0]));
-    QCOMPARE(readAll(dir.filePath("caption.dat")), QByteArray("\"old\"\r\n"));
-    QVERIFY(!replaceFile(dir.path(), kPictureNameFile, quotedLine("/a.bmp")));
+    QVERIFY2(written.reasons[0].startsWith(folder() + ": "), qPrintable(written.reasons[0]));
+    QCOMPARE(bytesOf("caption.dat"), QByteArray("\"old\"\r\n"));
+    QVERIFY(!replaceFile(folder(), kPictureNameFile, quotedLine("/a.bmp")));
 }
 
 void TestSettingsFiles::pictureFilesTakeTheirNamesTogether() {
-    QTemporaryDir dir;
-    writePicture(dir.path(), "/old.bmp", 15.0f, 30.0f);
+    writePicture(folder(), "/old.bmp", 15.0f, 30.0f);
     // Both new files are written; the size then cannot take its name after the path has.
-    const FileAttribute appendOnly(dir.filePath("PICDIM.DAT"), "a");
+    const FileAttribute appendOnly(path("PICDIM.DAT"), "a");
     if (!appendOnly.done())
         QSKIP("chattr +a is not available here");
-    const WriteResult written = writePicture(dir.path(), "/new.bmp", 45.0f, 60.0f);
+    const WriteResult written = writePicture(folder(), "/new.bmp", 45.0f, 60.0f);
     QVERIFY(!written);
     QCOMPARE(written.fileName, QString("PICDIM.DAT"));
-    QCOMPARE(readAll(dir.filePath("PICNAM.DAT")), QByteArray("\"/old.bmp\"\r\n"));
-    QCOMPARE(readAll(dir.filePath("PICDIM.DAT")), QByteArray("15\r\n30\r\n"));
-    QCOMPARE(entriesOf(dir.path()), (QStringList{"PICDIM.DAT", "PICNAM.DAT"}));
+    QCOMPARE(bytesOf("PICNAM.DAT"), QByteArray("\"/old.bmp\"\r\n"));
+    QCOMPARE(bytesOf("PICDIM.DAT"), QByteArray("15\r\n30\r\n"));
+    QCOMPARE(entriesOf(folder()), (QStringList{"PICDIM.DAT", "PICNAM.DAT"}));
 }
 
 void TestSettingsFiles::settingsFileThatIsAFifoIsNeverOpened() {
-    QTemporaryDir dir;
-    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("caption.dat")).constData(), 0600), 0);
-    QVERIFY(!readCaption(dir.path()));
-    writeCaption(dir.path(), "new");
-    QCOMPARE(readCaption(dir.path()), QString("new"));
+    QCOMPARE(mkfifo(QFile::encodeName(path("caption.dat")).constData(), 0600), 0);
+    QVERIFY(!readCaption(folder()));
+    writeCaption(folder(), "new");
+    QCOMPARE(readCaption(folder()), QString("new"));
 }
 
 void TestSettingsFiles::passwordFileHoldsTheExampleBytes() {
-    QTemporaryDir dir;
     std::deque<double> draws{87.0 / 200.0 + 0.001, 0.0, 0.99999};
     int calls = 0;
-    writePassword(dir.path(), "abc", [&] {
+    writePassword(folder(), "abc", [&] {
         ++calls;
         const double r = draws.front();
         draws.pop_front();
         return r;
     });
     QCOMPARE(calls, 3);
-    const QByteArray bytes = readAll(dir.filePath("MEAS.DAT"));
+    const QByteArray bytes = bytesOf("MEAS.DAT");
     QCOMPARE(bytes.size(), 29);
     QCOMPARE(bytes.toHex(' '),
              QByteArray("31 33 37 0d 0a 31 30 39 0d 0a 35 30 0d 0a 31 31 30 0d 0a "
@@ -342,10 +323,9 @@ void TestSettingsFiles::passwordFileHoldsTheExampleBytes() {
 }
 
 void TestSettingsFiles::passwordStoresSpaceAndCommaAndUnencodable() {
-    QTemporaryDir dir;
     // A character Windows-1252 cannot hold keeps its code point: U+1F600 plus 12.
-    writePassword(dir.path(), QString::fromUtf8("a b,é😀"), [] { return 0.5; });
-    QCOMPARE(readAll(dir.filePath("MEAS.DAT")),
+    writePassword(folder(), QString::fromUtf8("a b,é😀"), [] { return 0.5; });
+    QCOMPARE(bytesOf("MEAS.DAT"),
              QByteArray("150\r\n109\r\n150\r\n44\r\n150\r\n110\r\n150\r\n56\r\n150\r\n245\r\n"
                         "150\r\n128524\r\n"));
     QCOMPARE(passwordCharacterNumber(U'€'), 0x80 + 12);
@@ -355,22 +335,20 @@ void TestSettingsFiles::passwordStoresSpaceAndCommaAndUnencodable() {
     QCOMPARE(passwordCharacterNumber(U'\u02C6'), 0x88 + 12); // ˆ, in the code page at 88
     QCOMPARE(passwordCharacterNumber(U'\u0088'), 0x88 + 12); // a C1 control it leaves out
     // A shorter password leaves no trace of the longer one.
-    writePassword(dir.path(), "xy", [] { return 0.0; });
-    QCOMPARE(readAll(dir.filePath("MEAS.DAT")), QByteArray("50\r\n132\r\n50\r\n133\r\n"));
+    writePassword(folder(), "xy", [] { return 0.0; });
+    QCOMPARE(bytesOf("MEAS.DAT"), QByteArray("50\r\n132\r\n50\r\n133\r\n"));
 }
 
 void TestSettingsFiles::passwordFileIsPrivate() {
-    QTemporaryDir dir;
-    writeRaw(dir.filePath("meas.dat"), "old\r\n");
-    QFile::setPermissions(dir.filePath("meas.dat"), QFileDevice::ReadOwner |
-                                                        QFileDevice::WriteOwner |
-                                                        QFileDevice::ReadOther);
-    writePassword(dir.path(), "pw", [] { return 0.1; });
-    QCOMPARE(entriesOf(dir.path()), QStringList({"meas.dat"}));
+    writeRaw(path("meas.dat"), "old\r\n");
+    QFile::setPermissions(path("meas.dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadOther);
+    writePassword(folder(), "pw", [] { return 0.1; });
+    QCOMPARE(entriesOf(folder()), QStringList({"meas.dat"}));
     struct stat info {};
-    QCOMPARE(stat(QFile::encodeName(dir.filePath("meas.dat")).constData(), &info), 0);
+    QCOMPARE(stat(QFile::encodeName(path("meas.dat")).constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, mode_t(0600));
-    QCOMPARE(readAll(dir.filePath("meas.dat")), QByteArray("70\r\n124\r\n70\r\n131\r\n"));
+    QCOMPARE(bytesOf("meas.dat"), QByteArray("70\r\n124\r\n70\r\n131\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFiles)
