@@ -171,7 +171,7 @@ void PasswordTest::fileIsForItsOwnerOnly() {
 }
 
 void PasswordTest::passwordNeitherFolderTakesIsReported() {
-    SettingsScene::writeFile(m_scene->playerHome.filePath("plain"), "x");
+    writeRaw(m_scene->playerHome.filePath("plain"), "x");
     m_scene->folders.program = m_scene->playerHome.filePath("plain/program");
     m_scene->folders.player = m_scene->playerHome.filePath("plain/deskwreck");
     change("secret", "secret");

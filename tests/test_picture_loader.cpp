@@ -6,6 +6,7 @@
 // the project, is an extra corpus.
 #include "components/PictureLoader.h"
 #include "support/BitmapWriter.h"
+#include "support/FolderBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,15 +39,9 @@ QSize expectedGoodSize(const QString& name) {
     return exceptions.value(name, QSize(127, 64));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 std::optional<QImage> loadBytes(const QByteArray& bytes) {
     QTemporaryDir dir;
-    writeFile(dir.filePath("picture.bmp"), bytes);
+    writeRaw(dir.filePath("picture.bmp"), bytes);
     return loadPicture(dir.filePath("picture.bmp"));
 }
 
@@ -217,13 +212,13 @@ void TestPictureLoader::thingsThatAreNoPictureFail() {
     QVERIFY(QFile::link("/dev/zero", dir.filePath("zero.bmp")));
     QVERIFY(!loadPicture(dir.filePath("zero.bmp")));
 
-    writeFile(dir.filePath("empty.bmp"), {});
+    writeRaw(dir.filePath("empty.bmp"), {});
     QVERIFY(!loadPicture(dir.filePath("empty.bmp")));
-    writeFile(dir.filePath("text.bmp"), "This is no picture at all.\r\n");
+    writeRaw(dir.filePath("text.bmp"), "This is no picture at all.\r\n");
     QVERIFY(!loadPicture(dir.filePath("text.bmp")));
 
     // A good bitmap followed by holes up to 300 MiB: refused by its size, before any reading.
-    writeFile(dir.filePath("huge.bmp"), bitmapFile(testPicture(), {}));
+    writeRaw(dir.filePath("huge.bmp"), bitmapFile(testPicture(), {}));
     QVERIFY(QFile::resize(dir.filePath("huge.bmp"), qint64(300) << 20));
     QVERIFY(!loadPicture(dir.filePath("huge.bmp")));
 }

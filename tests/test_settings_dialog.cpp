@@ -384,9 +384,7 @@ void SettingsDialogTest::unloadableBitmapKeepsThePreviousPreview() {
                                                            {"badwidth.bmp", badWidth},
                                                            {"badheadersize.bmp", badHeaderSize}};
     for (const auto& [name, bytes] : badBitmaps) {
-        QFile file(QDir::currentPath() + "/" + name);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-        file.close();
+        writeRaw(QDir::currentPath() + "/" + name, bytes);
         QVERIFY(m_dialog->File1->setPath(QDir::currentPath()));
         clickFile(name);
         QCOMPARE(m_dialog->Label1->text(), QString("300"));
@@ -418,7 +416,7 @@ void SettingsDialogTest::pathsInAnyScriptAndPathsThatCannotBeReadBack() {
 }
 
 void SettingsDialogTest::writesNeitherFolderTakesAreReportedAsFailed() {
-    SettingsScene::writeFile(m_scene->playerHome.filePath("plain"), "x");
+    writeRaw(m_scene->playerHome.filePath("plain"), "x");
     m_scene->folders.program = m_scene->playerHome.filePath("plain/program");
     m_scene->folders.player = m_scene->playerHome.filePath("plain/deskwreck");
     m_dialog = m_scene->openDialog();

@@ -2,6 +2,7 @@
 // it as it was, every real-world bitmap as its picture, and its jumps at each tick of Timer1.
 #include "support/PlayFieldFixture.h"
 
+#include "support/FolderBytes.h"
 #include "support/SingleFolderWriters.h"
 
 #include <QDirIterator>
@@ -25,11 +26,6 @@ class TargetTest : public QObject {
     void ticksKeepTheTargetInTheRoom();
 
   private:
-    void write(const QString& name, const QByteArray& bytes) {
-        QFile file(f->filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
     QString bitmap(QSize size, QColor colour) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
@@ -79,13 +75,13 @@ void TargetTest::missingBitmapKeepsTheNewSizeAndTheOldPicture() {
 }
 
 void TargetTest::oneLinePictureSizeChangesNothing() {
-    write(QStringLiteral("picnam.dat"), "\"" + bitmap({20, 20}, Qt::blue).toLatin1() + "\"\r\n");
-    write(QStringLiteral("picdim.dat"), "4000\r\n");
+    writeRaw(f->filePath("picnam.dat"), "\"" + bitmap({20, 20}, Qt::blue).toLatin1() + "\"\r\n");
+    writeRaw(f->filePath("picdim.dat"), "4000\r\n");
     f->range->Form_Load();
     QCOMPARE(f->range->Picture1->Width(), 3195.0f);
     QCOMPARE(f->range->Picture1->picture().size(), QSize(213, 268));
     // A size that holds no number reads as 0.
-    write(QStringLiteral("picdim.dat"), "abc\r\n1500\r\n");
+    writeRaw(f->filePath("picdim.dat"), "abc\r\n1500\r\n");
     f->range->GetPicture();
     QCOMPARE(f->range->Picture1->Width(), 0.0f);
     QCOMPARE(f->range->Picture1->Height(), 1500.0f);
@@ -93,12 +89,12 @@ void TargetTest::oneLinePictureSizeChangesNothing() {
 
 void TargetTest::negativeOrHugeSizesAreRefusedOrLimited() {
     const QString path = bitmap({20, 20}, Qt::green);
-    write(QStringLiteral("picnam.dat"), "\"" + path.toLatin1() + "\"\r\n");
-    write(QStringLiteral("picdim.dat"), "-100\r\n2000\r\n");
+    writeRaw(f->filePath("picnam.dat"), "\"" + path.toLatin1() + "\"\r\n");
+    writeRaw(f->filePath("picdim.dat"), "-100\r\n2000\r\n");
     f->range->GetPicture();
     QCOMPARE(f->range->Picture1->Height(), 2000.0f);
     QCOMPARE(f->range->Picture1->Width(), 3195.0f);
-    write(QStringLiteral("picdim.dat"), "2147483647\r\n2147483647\r\n");
+    writeRaw(f->filePath("picdim.dat"), "2147483647\r\n2147483647\r\n");
     f->range->GetPicture();
     QCOMPARE(f->range->Picture1->width(), 32767);
     QCOMPARE(f->range->Picture1->height(), 32767);

@@ -26,8 +26,8 @@ class SettingsScene {
         const QString current = currentFolder.path();
         writeBitmap(current + "/photo.bmp", 200, 150);
         writeBitmap(current + "/SMALL.BMP", 40, 20);
-        writeFile(current + "/broken.bmp", "not a bitmap at all");
-        writeFile(current + "/notes.txt", "");
+        writeRaw(current + "/broken.bmp", "not a bitmap at all");
+        writeRaw(current + "/notes.txt", "");
         QDir(current).mkdir("sub");
         writeBitmap(current + "/sub/inner.bmp", 10, 10);
         QDir::setCurrent(current);
@@ -57,12 +57,6 @@ class SettingsScene {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         image.save(path, "BMP");
-    }
-
-    static void writeFile(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
     }
 
     // What a user's double click delivers: a press and a release, then a double click and a
