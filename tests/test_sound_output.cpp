@@ -34,6 +34,11 @@ std::size_t samplesIn(qint64 ms) {
     return static_cast<std::size_t>(ms * kRate / 1000);
 }
 
+void openSound(MMControl& control, const QString& path) {
+    control.setFileName(path);
+    control.setCommand("open");
+}
+
 } // namespace
 
 class TestSoundOutput : public QObject {
@@ -58,7 +63,6 @@ class TestSoundOutput : public QObject {
 
   private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    QString writeNoise(const QString& name, int samples, unsigned seed);
     std::vector<std::int16_t> mixOf(std::unique_ptr<OpenAlSoundOutput>& output);
 
     QTemporaryDir m_dir;
@@ -78,12 +82,6 @@ void TestSoundOutput::initTestCase() {
                                .arg(m_mixPath);
     QVERIFY(writeFile(path("alsoft.conf"), config.toUtf8()));
     qputenv("ALSOFT_CONF", QFile::encodeName(path("alsoft.conf")));
-}
-
-QString TestSoundOutput::writeNoise(const QString& name, int samples, unsigned seed) {
-    const QString file = path(name);
-    writePcm16(file, noise(samples, seed));
-    return file;
 }
 
 // The wave driver writes from its own thread until the device closes.
@@ -119,8 +117,7 @@ void TestSoundOutput::shotsInQuickSuccessionOverlap() {
     auto output = std::make_unique<OpenAlSoundOutput>();
     {
         MMControl control(*output);
-        control.setFileName(path("dart.wav"));
-        control.setCommand("open");
+        openSound(control, path("dart.wav"));
         QVERIFY(control.isOpen());
         for (int shotNumber = 0; shotNumber < 3; ++shotNumber) {
             control.setCommand("play");
@@ -154,8 +151,7 @@ void TestSoundOutput::closeStopsTheSound() {
     auto output = std::make_unique<OpenAlSoundOutput>();
     {
         MMControl control(*output);
-        control.setFileName(path("guit.wav"));
-        control.setCommand("open");
+        openSound(control, path("guit.wav"));
         control.setCommand("play");
         QTest::qWait(150);
         control.setCommand("close");
@@ -182,10 +178,8 @@ void TestSoundOutput::stopAllSilencesEveryControl() {
     {
         MMControl startScreen(*output);
         MMControl playField(*output);
-        startScreen.setFileName(path("guit.wav"));
-        startScreen.setCommand("open");
-        playField.setFileName(path("love.wav"));
-        playField.setCommand("open");
+        openSound(startScreen, path("guit.wav"));
+        openSound(playField, path("love.wav"));
         startScreen.setCommand("play");
         QTest::qWait(50);
         playField.setCommand("play");
@@ -227,13 +221,11 @@ void TestSoundOutput::musicAndShotSoundPlayTogether() {
     auto output = std::make_unique<OpenAlSoundOutput>();
     {
         MMControl startScreen(*output);
-        startScreen.setFileName(path("guit.wav"));
-        startScreen.setCommand("open");
+        openSound(startScreen, path("guit.wav"));
         startScreen.setCommand("play");
         QTest::qWait(100);
         MMControl playField(*output);
-        playField.setFileName(path("shoot.wav"));
-        playField.setCommand("open");
+        openSound(playField, path("shoot.wav"));
         QTest::qWait(100);
         playField.setCommand("play");
         playField.setCommand("prev");
@@ -336,14 +328,12 @@ void TestSoundOutput::badFilesAreSilentAndTheNextGoodOpenWorks() {
     {
         MMControl control(*output);
         for (const QString& name : bad) {
-            control.setFileName(path(name));
-            control.setCommand("open");
+            openSound(control, path(name));
             QVERIFY2(!control.isOpen(), qPrintable(name));
             control.setCommand("play");
             control.setCommand("prev");
         }
-        control.setFileName(path("succ.wav"));
-        control.setCommand("open");
+        openSound(control, path("succ.wav"));
         QVERIFY(control.isOpen());
         control.setCommand("play");
         control.setCommand("prev");
