@@ -68,24 +68,16 @@ void PasswordTest::theRule_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("both empty") << ""
-                                << "" << false;
-    QTest::newRow("one character") << "a"
-                                   << "a" << false;
-    QTest::newRow("one character outside the BMP") << "\U0001F600"
-                                                   << "\U0001F600" << false;
-    QTest::newRow("two characters") << "ab"
-                                    << "ab" << true;
-    QTest::newRow("letter case differs") << "Secret"
-                                         << "secret" << false;
-    QTest::newRow("trailing space in the second") << "secret"
-                                                  << "secret " << false;
-    QTest::newRow("trailing space in the first") << "secret "
-                                                 << "secret" << false;
-    QTest::newRow("second empty") << "secret"
-                                  << "" << false;
-    QTest::newRow("spaces kept alike") << " a b "
-                                       << " a b " << true;
+    QTest::newRow("both empty") << QString("") << "" << false;
+    QTest::newRow("one character") << QString("a") << "a" << false;
+    QTest::newRow("one character outside the BMP")
+        << QString("\U0001F600") << "\U0001F600" << false;
+    QTest::newRow("two characters") << QString("ab") << "ab" << true;
+    QTest::newRow("letter case differs") << QString("Secret") << "secret" << false;
+    QTest::newRow("trailing space in the second") << QString("secret") << "secret " << false;
+    QTest::newRow("trailing space in the first") << QString("secret ") << "secret" << false;
+    QTest::newRow("second empty") << QString("secret") << "" << false;
+    QTest::newRow("spaces kept alike") << QString(" a b ") << " a b " << true;
 }
 
 void PasswordTest::theRule() {
@@ -105,14 +97,10 @@ void PasswordTest::randomStaysBelowOne() {
 void PasswordTest::rejectedPasswordsWriteNothing_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("both empty") << ""
-                                << "";
-    QTest::newRow("one character") << "x"
-                                   << "x";
-    QTest::newRow("letter case differs") << "Pass"
-                                         << "pass";
-    QTest::newRow("trailing space") << "pass"
-                                    << "pass ";
+    QTest::newRow("both empty") << QString("") << "";
+    QTest::newRow("one character") << QString("x") << "x";
+    QTest::newRow("letter case differs") << QString("Pass") << "pass";
+    QTest::newRow("trailing space") << QString("pass") << "pass ";
 }
 
 void PasswordTest::rejectedPasswordsWriteNothing() {
