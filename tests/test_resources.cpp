@@ -117,14 +117,6 @@ int blueFringePixels(const QImage& image) {
     return fringe;
 }
 
-int whitePixels(const QImage& image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += (image.pixel(x, y) | 0xff000000) == 0xffffffff;
-    return count;
-}
-
 QRect whiteBounds(const QImage& image) {
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
@@ -146,6 +138,10 @@ int pixelsNear(const QImage& image, QColor colour, int tolerance) {
     return count;
 }
 
+int whitePixels(const QImage& image) {
+    return pixelsNear(image, Qt::white, 0);
+}
+
 struct Wave {
     QByteArray bytes;
     QList<qint16> samples;
@@ -165,10 +161,8 @@ QStringList generatedFiles() {
         names << QStringLiteral("imagelist1/%1.bmp").arg(i);
     for (int i = 1; i <= 16; ++i)
         names << QStringLiteral("imagelist2/%1.bmp").arg(i);
-    names << "target.bmp"
-          << "start/splash.bmp"
-          << "start/dart.bmp"
-          << "start/suctiondart.bmp";
+    names << QStringList{"target.bmp", "start/splash.bmp", "start/dart.bmp",
+                         "start/suctiondart.bmp"};
     for (const char* wave : {"shoot", "dart", "love", "succ", "guit"})
         names << QStringLiteral("sounds/%1.wav").arg(QLatin1String(wave));
     for (int size : {16, 32, 48, 64, 128, 256})
@@ -265,13 +259,9 @@ void ResourcesTest::bannerFrames_areWhiteSegmentsOnBlue() {
             for (int x = 0; x < 468; ++x) {
                 const QRgb c = bmp.image.pixel(x, y);
                 if (qRed(c) != qGreen(c) || qBlue(c) != 255)
-                    QFAIL(qPrintable(QStringLiteral("frame %1 has (%2, %3, %4) at %5, %6")
-                                         .arg(i)
-                                         .arg(qRed(c))
-                                         .arg(qGreen(c))
-                                         .arg(qBlue(c))
-                                         .arg(x)
-                                         .arg(y)));
+                    QFAIL(qPrintable(QStringLiteral("frame %1 has %2 at %3, %4")
+                                         .arg(QString::number(i), QColor(c).name(),
+                                              QString::number(x), QString::number(y))));
             }
     }
 }
