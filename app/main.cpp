@@ -23,12 +23,14 @@ void endWithoutWaylandTeardown(int status) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The desktop entry's id is the game's name to the window system (the Wayland app id, the
+    // desktop file its X11 windows name, the id Qt 6.10 and later register with the desktop
+    // portal as the application starts), so task bars show the entry's name and icon.
+    provideDesktopEntry();
+    QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
     QApplication application(argc, argv);
     // The game ends itself, through its own windows; hidden windows do not end it.
     application.setQuitOnLastWindowClosed(false);
-    // The desktop entry's id is the game's name to the window system (the Wayland app id, the
-    // desktop file its X11 windows name), so task bars show the entry's name and icon.
-    QGuiApplication::setDesktopFileName(QLatin1String(kAppId));
     QApplication::setWindowIcon(windowrole::gameIcon());
     int status = 0;
     {

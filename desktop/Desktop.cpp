@@ -1,9 +1,16 @@
 #include "desktop/Desktop.h"
 
 #include "desktop/AppScope.h"
+#include "desktop/DesktopEntry.h"
 #include "desktop/PortalDesktopSource.h"
 
 #include <QDBusConnection>
+
+void provideDesktopEntry() {
+    if (isWaylandSession() && !desktopentry::provide())
+        qWarning("Deskwreck!: the desktop entry could not be written; the desktop portal may not "
+                 "know the game by name");
+}
 
 std::unique_ptr<DesktopSource> makeDesktopSource() {
     if (isWaylandSession())

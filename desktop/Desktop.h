@@ -21,6 +21,10 @@ class GameScope {
     virtual void whenSettled(std::function<void()> then) = 0;
 };
 
+// Before the application starts, in a Wayland session: the game's desktop entry where the
+// desktop portal looks for it, by which the portal names the game (DesktopEntry.h).
+void provideDesktopEntry();
+
 // The desktop's picture as this session offers it: the X root window's pixels, or in a Wayland
 // session (where the root window holds none, even for an X11 client) the desktop portal's.
 std::unique_ptr<DesktopSource> makeDesktopSource();

@@ -28,6 +28,9 @@ class PortalDesktopSource final : public DesktopSource {
     static constexpr int kQuestionSettleMs = 500;
     // How often the window manager's list is looked at while it still holds the hidden window.
     static constexpr int kListLookMs = 4;
+    // How long a portal that has not found the game's desktop entry is given to find it.
+    static constexpr int kRegisterAttempts = 20;
+    static constexpr int kRegisterRetryMs = 100;
 
     explicit PortalDesktopSource(QDBusConnection bus, int timeoutMs = timeoutFromEnvironment());
     ~PortalDesktopSource() override;
@@ -60,6 +63,8 @@ class PortalDesktopSource final : public DesktopSource {
     // "x11:<XID>" for an X11 window; empty where the window system gives no handle for another
     // process (a Wayland client would need xdg-foreign, which Qt does not offer).
     static QString parentWindowHandle(const QWidget& window);
+    void registerAppId(int attemptsLeft);
+    void checkForQuestion(const QString& appId);
     void askBackendsWhetherTheyAsk(std::function<void(bool)> then);
     void lookUpPermission(const QString& appId);
     void checksDone(bool questionNeeded);

@@ -12,6 +12,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QVersionNumber>
 #include <QWidget>
 
 namespace {
@@ -40,22 +43,41 @@ void PortalDesktopSource::getReady() {
     if (m_checks != Checks::NotStarted)
         return;
     m_checks = Checks::Running;
-    // The game's id is registered before any other call of the portal; older portals refuse
-    // the call and take the id from the systemd unit the game runs in.
+    // Qt 6.10 and later register the desktop file's name as the application starts; a second
+    // registration would be refused, with a warning from Qt.
+    if (QLibraryInfo::version() >= QVersionNumber(6, 10))
+        checkForQuestion(QString::fromLatin1(kAppId));
+    else
+        registerAppId(kRegisterAttempts);
+}
+
+// The game's id is registered before any other call of the portal; older portals refuse the call
+// and take the id from the systemd unit the game runs in. A portal that has not yet seen the
+// desktop entry the game has just written finds it a moment later.
+void PortalDesktopSource::registerAppId(int attemptsLeft) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, kDesktopPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
         QStringLiteral("Register"));
     call << QString::fromLatin1(kAppId) << QVariantMap();
-    whenAnswered(m_bus, call, &m_context, [this](const QDBusMessage& reply) {
-        const QString appId = reply.type() == QDBusMessage::ReplyMessage
-                                  ? QString::fromLatin1(kAppId)
-                                  : ownPortalAppId();
-        askBackendsWhetherTheyAsk([this, appId](bool asks) {
-            if (asks)
-                lookUpPermission(appId);
-            else
-                checksDone(false);
-        });
+    whenAnswered(m_bus, call, &m_context, [this, attemptsLeft](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            checkForQuestion(QString::fromLatin1(kAppId));
+        } else if (attemptsLeft > 1 &&
+                   reply.errorMessage().contains(QLatin1String("App info not found"))) {
+            QTimer::singleShot(kRegisterRetryMs, &m_context,
+                               [this, attemptsLeft] { registerAppId(attemptsLeft - 1); });
+        } else {
+            checkForQuestion(ownPortalAppId());
+        }
+    });
+}
+
+void PortalDesktopSource::checkForQuestion(const QString& appId) {
+    askBackendsWhetherTheyAsk([this, appId](bool asks) {
+        if (asks)
+            lookUpPermission(appId);
+        else
+            checksDone(false);
     });
 }
 

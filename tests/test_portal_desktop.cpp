@@ -179,6 +179,15 @@ void PortalDesktopTest::storedAnswerAsksNothing() {
         // A reference kept here would cost the play field a second screen-sized copy.
         QVERIFY2(desktop.grab().isNull(), "the source kept the picture it handed over");
     }
+    // A portal that finds the desktop entry the game has just written only on a later call: the
+    // answer stored under the game's id still counts.
+    auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
+    portal.permission = QStringLiteral("yes");
+    portal.registerRefusals = 3;
+    desktop.prepare(QStringLiteral("x11:4a0001"));
+    QVERIFY(capture(desktop));
+    const QStringList registered(4, QStringLiteral("Register org.example.Deskwreck"));
+    QCOMPARE(portal.calls, registered + QStringList({"Lookup", "Screenshot "}));
 }
 
 void PortalDesktopTest::desktopsThatNeverAskGetOneRequest() {

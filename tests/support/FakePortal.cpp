@@ -85,9 +85,15 @@ QString FakePortal::introspect(const QString&) const {
 bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
     const QString member = message.member();
     if (member == QLatin1String("Register")) {
-        record(QStringLiteral("Register ") + message.arguments().value(0).toString());
-        m_bus.send(offersRegistry ? message.createReply()
-                                  : message.createErrorReply(QDBusError::UnknownMethod, {}));
+        const QString id = message.arguments().value(0).toString();
+        record(QStringLiteral("Register ") + id);
+        if (offersRegistry && registerRefusals > 0 && registerRefusals--)
+            m_bus.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.portal.Error.Failed"),
+                QStringLiteral("Could not register app ID: App info not found for '%1'").arg(id)));
+        else
+            m_bus.send(offersRegistry ? message.createReply()
+                                      : message.createErrorReply(QDBusError::UnknownMethod, {}));
     } else if (member == QLatin1String("Lookup") && message.path() == kStorePath) {
         lookUp(message);
     } else if (member == QLatin1String("Get") && message.path() == kDesktopPath) {

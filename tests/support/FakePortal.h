@@ -54,6 +54,7 @@ class FakePortal final : public QDBusVirtualObject {
 
     Answer answer = Answer::Picture;
     bool offersRegistry = true;
+    int registerRefusals = 0; // Register calls refused as by a portal yet to find the entry
     std::optional<uint> backendVersion = 2;
     QString permission;         // stored for org.example.Deskwreck: "yes", "no" or nothing
     bool holdsQuestion = false; // the question waits for answerQuestion()
