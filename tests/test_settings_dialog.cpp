@@ -67,9 +67,12 @@ class SettingsDialogTest : public QObject {
     std::unique_ptr<frmSettings> m_dialog;
 };
 
+// Each case starts with the dialog open on the scene; one that changes the scene first opens it
+// again.
 void SettingsDialogTest::init() {
     m_scene = std::make_unique<SettingsScene>();
     QVERIFY(m_scene->isValid());
+    m_dialog = m_scene->openDialog();
 }
 
 void SettingsDialogTest::cleanup() {
@@ -125,7 +128,6 @@ void SettingsDialogTest::drivesOfferedAndTheDriveOfAFolder() {
 }
 
 void SettingsDialogTest::windowAndControlsAtTheirPlaces() {
-    m_dialog = m_scene->openDialog();
     frmSettings& d = *m_dialog;
     QCOMPARE(d.windowTitle(), QString("Deskwreck! Settings"));
     QCOMPARE(d.size(), QSize(366, 447));
@@ -177,7 +179,6 @@ void SettingsDialogTest::windowAndControlsAtTheirPlaces() {
 
 // Each line is drawn from its first point to its second, in its colour and width.
 void SettingsDialogTest::linesFrameThePreviewBand() {
-    m_dialog = m_scene->openDialog();
     struct Expected {
         DecorativeLine* line;
         QPoint from, to;
@@ -221,7 +222,6 @@ void SettingsDialogTest::linesFrameThePreviewBand() {
 }
 
 void SettingsDialogTest::focusStartsInText1AndFollowsTheTabOrder() {
-    m_dialog = m_scene->openDialog();
     m_dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     frmSettings& d = *m_dialog;
@@ -235,7 +235,6 @@ void SettingsDialogTest::focusStartsInText1AndFollowsTheTabOrder() {
 }
 
 void SettingsDialogTest::listsStartAtTheCurrentFolder() {
-    m_dialog = m_scene->openDialog();
     const QString current = QDir::currentPath();
     QCOMPARE(m_dialog->Dir1->path(), current);
     QCOMPARE(m_dialog->File1->path(), current);
@@ -254,7 +253,6 @@ void SettingsDialogTest::listsStartAtTheCurrentFolder() {
 }
 
 void SettingsDialogTest::foldersOpenByDoubleClickOrEnter() {
-    m_dialog = m_scene->openDialog();
     FolderList* folders = m_dialog->Dir1;
     const QString current = QDir::currentPath();
     QListWidgetItem* sub = nullptr;
@@ -304,7 +302,6 @@ void SettingsDialogTest::unreadableDriveFallsBackThenReports() {
 }
 
 void SettingsDialogTest::previewReadsHeightThenWidth() {
-    m_dialog = m_scene->openDialog();
     clickFile("photo.bmp");
     QCOMPARE(m_dialog->File1->fileName(), QString("photo.bmp"));
     QCOMPARE(m_dialog->Label1->text(), QString("2250"));
@@ -320,7 +317,6 @@ void SettingsDialogTest::previewReadsHeightThenWidth() {
 }
 
 void SettingsDialogTest::setImageWithoutSelectionWritesNothing() {
-    m_dialog = m_scene->openDialog();
     m_dialog->Command2->click();
     QCOMPARE(m_scene->messages.messages, QList<RecordedMessage>{kNoPicture});
     // Nor straight after a change of folder, which leaves no file selected.
@@ -334,7 +330,6 @@ void SettingsDialogTest::setImageWithoutSelectionWritesNothing() {
 }
 
 void SettingsDialogTest::doubleClickSetsThePictureAtOnce() {
-    m_dialog = m_scene->openDialog();
     QListWidgetItem* photo = fileItem("photo.bmp");
     QVERIFY(photo);
     SettingsScene::doubleClick(m_dialog->File1, photo);
@@ -352,7 +347,6 @@ void SettingsDialogTest::doubleClickSetsThePictureAtOnce() {
 }
 
 void SettingsDialogTest::unloadableBitmapKeepsThePreviousPreview() {
-    m_dialog = m_scene->openDialog();
     clickFile("broken.bmp");
     QCOMPARE(m_dialog->Label1->text(), QString("1695"));
     QCOMPARE(m_dialog->Label2->text(), QString("2295"));
@@ -443,7 +437,6 @@ void SettingsDialogTest::writesNeitherFolderTakesAreReportedAsFailed() {
 }
 
 void SettingsDialogTest::setCaptionByButtonAndByEnter() {
-    m_dialog = m_scene->openDialog();
     m_dialog->Text3->setText("Hello, world");
     m_dialog->Command4->click();
     QCOMPARE(m_scene->programFile("caption.dat"), QByteArray("\"Hello, world\"\r\n"));
@@ -469,7 +462,6 @@ void SettingsDialogTest::setCaptionByButtonAndByEnter() {
 }
 
 void SettingsDialogTest::emptyCaptionAndTheTypingLimit() {
-    m_dialog = m_scene->openDialog();
     m_dialog->Text3->clear();
     m_dialog->Command4->click();
     QCOMPARE(m_scene->programFile("caption.dat"), QByteArray("\"\"\r\n"));
@@ -507,7 +499,6 @@ void SettingsDialogTest::longCaptionStaysWholeButTypingStopsAt26() {
 }
 
 void SettingsDialogTest::everyWayOutRestartsTimer1() {
-    m_dialog = m_scene->openDialog();
     m_dialog->hide();
     frmSettings* dialog = m_dialog.get();
     QTimer::singleShot(0, dialog, [dialog] { dialog->Command5->click(); });
@@ -537,7 +528,6 @@ void SettingsDialogTest::everyWayOutRestartsTimer1() {
 }
 
 void SettingsDialogTest::reopeningShowsTheTargetsCurrentCaption() {
-    m_dialog = m_scene->openDialog();
     clickFile("photo.bmp");
     m_dialog->Text3->setText("Changed");
     m_dialog->Command4->click();
