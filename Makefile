@@ -67,12 +67,20 @@ PREFIX ?= $(HOME)/.local
 install: all
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# Removes what the last install put in place; settings files the game wrote stay in the
-# program folder, which is then kept.
+# Removes what the last install put in place, and the desktop entry a copy of the game that was
+# not installed wrote for the desktop portal; settings files the game wrote stay in the program
+# folder, which is then kept.
+PROVIDED_ENTRY = $${XDG_DATA_HOME:-$$HOME/.local/share}/applications/org.example.Deskwreck.desktop
+
 uninstall:
-	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)"; exit 1; }
-	xargs -d '\n' rm -f -- <$(BUILD)/install_manifest.txt
-	-rmdir --ignore-fail-on-non-empty "$$(sed -n 's|/lib/deskwreck/deskwreck$$|/lib/deskwreck|p' $(BUILD)/install_manifest.txt)"
+	@removed=; \
+	if grep -qsx 'X-Deskwreck-Provided=true' "$(PROVIDED_ENTRY)"; then \
+		rm -f "$(PROVIDED_ENTRY)" && echo "removed $(PROVIDED_ENTRY)" && removed=1; \
+	fi; \
+	[ -f $(BUILD)/install_manifest.txt ] || [ -n "$$removed" ] || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@[ ! -f $(BUILD)/install_manifest.txt ] || { \
+		xargs -d '\n' rm -f -- <$(BUILD)/install_manifest.txt && \
+		rmdir --ignore-fail-on-non-empty "$$(sed -n 's|/lib/deskwreck/deskwreck$$|/lib/deskwreck|p' $(BUILD)/install_manifest.txt)" 2>/dev/null || true; }
 
 package: all
 	@tools/install-deps.sh package

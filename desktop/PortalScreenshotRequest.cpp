@@ -101,6 +101,12 @@ void PortalScreenshotRequest::Response(uint response, const QVariantMap& results
             deletePortalFile(*path);
         return;
     }
+    // A refusal stays stored and shows only as a plain field: a word for whoever started the
+    // game from a terminal.
+    if (response != 0)
+        qInfo("Deskwreck!: the desktop portal gave no picture of the screen (response %u); the "
+              "play field shows its background colour. See the README's Wayland section.",
+              response);
     finish(response == 0 ? path : std::nullopt);
     if (response != 0 && path)
         deletePortalFile(*path);

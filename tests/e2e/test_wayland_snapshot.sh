@@ -5,7 +5,8 @@
 # shots from the virtual pointer and keys from the virtual keyboard play on it; on the scale-1
 # output, which the portal's picture holds upscaled, it is the desktop within the blur of that
 # upscaling; through XWayland, where sway upscales the X window, the same on both outputs; and the
-# portal's picture file is gone afterwards.
+# portal's picture file is gone afterwards; the desktop entry the game wrote goes with make
+# uninstall.
 source "$(dirname "$0")/../lib/harness.sh" playfield sway
 
 start_session 2
@@ -34,3 +35,9 @@ use_output HEADLESS-2
 wayland_enter_field xcb
 expect_desktop_blurred xcb
 end_game
+
+# The game, not installed, left its desktop entry for the portal, which make uninstall takes away.
+entry=$HOME/.local/share/applications/org.example.Deskwreck.desktop
+grep -qx "Exec=$GAME_DIR/deskwreck" "$entry" || fail "no desktop entry for the game in $GAME_DIR"
+make -s -C "$SOURCE_DIR" uninstall BUILD="$WORK/no-build" >/dev/null
+[ ! -e "$entry" ] || fail "make uninstall left the game's own desktop entry"
