@@ -129,16 +129,13 @@ void TestPictureLoader::everyKindLoadsWithItsPixels() {
     QCOMPARE(image->size(), QSize(7, 5));
     for (const QPoint at :
          {QPoint(0, 0), QPoint(6, 0), QPoint(1, 0), QPoint(0, 4), QPoint(6, 4), QPoint(3, 2)}) {
-        if (bits != 16) {
-            QCOMPARE(QColor(image->pixel(at)), QColor(picture.pixel(at)));
-            continue;
-        }
-        QVERIFY2(nearStored16(image->pixel(at), picture.pixel(at), Encoding(encoding)),
-                 qPrintable(
-                     QStringLiteral("(%1, %2) shows %3 for %4")
-                         .arg(at.x())
-                         .arg(at.y())
-                         .arg(QColor(image->pixel(at)).name(), QColor(picture.pixel(at)).name())));
+        const QColor shown(image->pixel(at)), written(picture.pixel(at));
+        if (bits != 16)
+            QCOMPARE(shown, written);
+        else
+            QVERIFY2(nearStored16(shown.rgb(), written.rgb(), Encoding(encoding)),
+                     qPrintable(QDebug::toString(at) + " shows " + shown.name() + " for " +
+                                written.name()));
     }
 }
 
