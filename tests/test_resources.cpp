@@ -176,10 +176,8 @@ class ResourcesTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void imageList1_hasItsSizesDepthsAndMaskBackground_data();
-    void imageList1_hasItsSizesDepthsAndMaskBackground();
-    void imageList1_blankImageIsMaskOnly();
-    void imageList1_edgesNeverBlendWithTheMask();
+    void imageList1_hasItsSizesDepthsMaskAndCleanEdges_data();
+    void imageList1_hasItsSizesDepthsMaskAndCleanEdges();
     void fringeCheck_catchesAMarkBlendedIntoTheMask();
     void bannerFrames_areWhiteSegmentsOnBlue();
     void bannerFrames_playTheirThreeScenes();
@@ -193,7 +191,7 @@ class ResourcesTest : public QObject {
     void committedFiles_areWhatTheGeneratorMakes();
 };
 
-void ResourcesTest::imageList1_hasItsSizesDepthsAndMaskBackground_data() {
+void ResourcesTest::imageList1_hasItsSizesDepthsMaskAndCleanEdges_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("bits");
@@ -204,32 +202,24 @@ void ResourcesTest::imageList1_hasItsSizesDepthsAndMaskBackground_data() {
         QTest::addRow("image %d", i) << i << sizes[i - 1] << (i == 1 ? 8 : 24);
 }
 
-void ResourcesTest::imageList1_hasItsSizesDepthsAndMaskBackground() {
+// Image 7 is the blank one, the mask alone; the others' marks never blend with the mask.
+void ResourcesTest::imageList1_hasItsSizesDepthsMaskAndCleanEdges() {
     QFETCH(int, index);
     QFETCH(QSize, size);
     QFETCH(int, bits);
     const Bmp bmp = loadBmp(QStringLiteral("imagelist1/%1.bmp").arg(index));
+    QVERIFY(!bmp.image.isNull());
     QCOMPARE(QSize(bmp.width, bmp.height), size);
     QCOMPARE(bmp.bitsPerPixel, bits);
     QCOMPARE(bmp.image.size(), size);
     for (QPoint corner : corners(bmp.image))
         QCOMPARE(bmp.image.pixel(corner) | 0xff000000, kMask);
-    if (index != 7)
-        QVERIFY(pixelsNear(bmp.image, QColor(0, 0, 255), 0) <
-                size.width() * size.height() * 9 / 10);
-}
-
-void ResourcesTest::imageList1_blankImageIsMaskOnly() {
-    const Bmp blank = loadBmp(QStringLiteral("imagelist1/7.bmp"));
-    QCOMPARE(pixelsNear(blank.image, QColor(0, 0, 255), 0), 100 * 100);
-}
-
-void ResourcesTest::imageList1_edgesNeverBlendWithTheMask() {
-    for (int i = 1; i <= 9; ++i) {
-        const Bmp bmp = loadBmp(QStringLiteral("imagelist1/%1.bmp").arg(i));
-        QVERIFY(!bmp.image.isNull());
-        QCOMPARE(blueFringePixels(bmp.image), 0);
-    }
+    const int maskPixels = pixelsNear(bmp.image, QColor(0, 0, 255), 0);
+    if (index == 7)
+        QCOMPARE(maskPixels, 100 * 100);
+    else
+        QVERIFY(maskPixels < size.width() * size.height() * 9 / 10);
+    QCOMPARE(blueFringePixels(bmp.image), 0);
 }
 
 void ResourcesTest::fringeCheck_catchesAMarkBlendedIntoTheMask() {
