@@ -77,6 +77,7 @@ class TestSettingsFolders : public QObject {
     QString m_program;
     QString m_home;
     QString m_player;
+    FixedSettingsFolders m_folders{{}, {}};
 };
 
 void TestSettingsFolders::init() {
@@ -84,6 +85,8 @@ void TestSettingsFolders::init() {
     m_program = m_root->filePath("program");
     m_home = m_root->filePath("home");
     m_player = m_home + "/.config/deskwreck";
+    m_folders.program = m_program;
+    m_folders.player = m_player;
     QVERIFY(QDir().mkpath(m_program) && QDir().mkpath(m_home));
 }
 
@@ -95,46 +98,43 @@ void TestSettingsFolders::playerFolderFromTheEnvironment() {
 }
 
 void TestSettingsFolders::readsEachFileFromTheFirstFolderHoldingIt() {
-    const FixedSettingsFolders folders(m_program, m_player);
     writeRaw(m_program + "/PICNAM.DAT", "\"/shipped.bmp\"\r\n");
     writeRaw(m_program + "/PICDIM.DAT", "1\r\n2\r\n");
     writeRaw(m_program + "/caption.dat", "\"Shipped\"\r\n");
-    QCOMPARE(readCaption(folders), QString("Shipped"));
+    QCOMPARE(readCaption(m_folders), QString("Shipped"));
 
     QVERIFY(QDir().mkpath(m_player));
     writeRaw(m_player + "/Caption.DAT", "\"Mine\"\r\n");
     writeRaw(m_player + "/picdim.dat", "30\r\n40\r\n");
-    QCOMPARE(readCaption(folders), QString("Mine"));
-    QCOMPARE(readPicturePath(folders), QString("/shipped.bmp"));
-    QCOMPARE(readPictureSize(folders)->width, 30);
+    QCOMPARE(readCaption(m_folders), QString("Mine"));
+    QCOMPARE(readPicturePath(m_folders), QString("/shipped.bmp"));
+    QCOMPARE(readPictureSize(m_folders)->width, 30);
 }
 
 void TestSettingsFolders::writableProgramFolderTakesTheWriteAndTheCopyGoes() {
-    const FixedSettingsFolders folders(m_program, m_player);
-    QVERIFY(writeCaption(folders, "Hello, world"));
+    QVERIFY(writeCaption(m_folders, "Hello, world"));
     QCOMPARE(readAll(m_program + "/caption.dat"), QByteArray("\"Hello, world\"\r\n"));
     QVERIFY(!QFileInfo::exists(m_player)); // never made when not needed
 
     QVERIFY(QDir().mkpath(m_player));
     writeRaw(m_player + "/CAPTION.DAT", "\"Mine\"\r\n");
     writeRaw(m_player + "/MEAS.DAT", "1\r\n2\r\n");
-    QVERIFY(writeCaption(folders, "New"));
-    QCOMPARE(readCaption(folders), QString("New"));
+    QVERIFY(writeCaption(m_folders, "New"));
+    QCOMPARE(readCaption(m_folders), QString("New"));
     QCOMPARE(entriesOf(m_player), QStringList{"MEAS.DAT"});
     QCOMPARE(entriesOf(m_program), QStringList{"caption.dat"});
 }
 
 void TestSettingsFolders::unwritableProgramFolderSendsTheWriteToThePlayer() {
     writeRaw(m_program + "/caption.dat", "\"Shipped\"\r\n");
-    const FixedSettingsFolders folders(m_program, m_player);
     PlayerWithoutWriteAccess player(m_root->path(), m_program, m_home);
     if (!player.ready())
         QSKIP("cannot take the part of a player without write access here");
-    QVERIFY(writeCaption(folders, QString::fromUtf8("Привет")));
-    QVERIFY(writePicture(folders, "/a.bmp", 15.0f, 30.0f));
-    QVERIFY(writePassword(folders, "pw", [] { return 0.0; }));
-    QCOMPARE(readCaption(folders), QString::fromUtf8("Привет"));
-    QCOMPARE(readPicturePath(folders), QString("/a.bmp"));
+    QVERIFY(writeCaption(m_folders, QString::fromUtf8("Привет")));
+    QVERIFY(writePicture(m_folders, "/a.bmp", 15.0f, 30.0f));
+    QVERIFY(writePassword(m_folders, "pw", [] { return 0.0; }));
+    QCOMPARE(readCaption(m_folders), QString::fromUtf8("Привет"));
+    QCOMPARE(readPicturePath(m_folders), QString("/a.bmp"));
     QCOMPARE(entriesOf(m_player),
              (QStringList{"MEAS.DAT", "PICDIM.DAT", "PICNAM.DAT", "caption.dat"}));
     QCOMPARE(readAll(m_player + "/MEAS.DAT"), QByteArray("50\r\n124\r\n50\r\n131\r\n"));
@@ -151,8 +151,7 @@ void TestSettingsFolders::writeNeitherFolderTakesIsReportedAndLosesNothing() {
     writeRaw(m_program + "/PICNAM.DAT", "\"/old.bmp\"\r\n");
     // A settings name taken by a folder: no file can be renamed over it, even by root.
     QVERIFY(QDir().mkpath(m_program + "/picdim.dat/keep"));
-    const FixedSettingsFolders folders(m_program, m_player);
-    const WriteResult written = writePicture(folders, "/new.bmp", 15.0f, 30.0f);
+    const WriteResult written = writePicture(m_folders, "/new.bmp", 15.0f, 30.0f);
     QVERIFY(!written);
     QCOMPARE(written.fileName, QString("PICDIM.DAT"));
     QCOMPARE(written.reasons.size(), 2);
@@ -175,8 +174,7 @@ void TestSettingsFolders::pictureFilesAreNeverSplitAcrossTheFolders() {
     const FileAttribute appendOnly(m_player + "/PICDIM.DAT", "a");
     if (!appendOnly.done())
         QSKIP("chattr +a is not available here");
-    const FixedSettingsFolders folders(m_program, m_player);
-    QVERIFY(!writePicture(folders, "/new.bmp", 75.0f, 90.0f));
+    QVERIFY(!writePicture(m_folders, "/new.bmp", 75.0f, 90.0f));
     QCOMPARE(readAll(m_program + "/PICNAM.DAT"), QByteArray("\"/shipped.bmp\"\r\n"));
     QCOMPARE(readAll(m_program + "/PICDIM.DAT"), QByteArray("15\r\n30\r\n"));
     QCOMPARE(readAll(m_player + "/PICNAM.DAT"), QByteArray("\"/mine.bmp\"\r\n"));
