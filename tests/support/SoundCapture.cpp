@@ -12,16 +12,11 @@
 namespace soundtest {
 namespace {
 
-void append16(QByteArray& bytes, quint16 value) {
-    char raw[2];
+// Appends the word least significant byte first, as wave files hold it.
+template <typename Word> void append(QByteArray& bytes, Word value) {
+    char raw[sizeof(Word)];
     qToLittleEndian(value, raw);
-    bytes.append(raw, 2);
-}
-
-void append32(QByteArray& bytes, quint32 value) {
-    char raw[4];
-    qToLittleEndian(value, raw);
-    bytes.append(raw, 4);
+    bytes.append(raw, sizeof(Word));
 }
 
 } // namespace
@@ -39,17 +34,17 @@ std::vector<std::int16_t> noise(int samples, unsigned seed, int amplitude) {
 
 QByteArray waveHeader(int formatTag, int channels, int rate, int bits, quint32 dataBytes) {
     QByteArray bytes("RIFF");
-    append32(bytes, 36 + dataBytes);
+    append<quint32>(bytes, 36 + dataBytes);
     bytes.append("WAVEfmt ");
-    append32(bytes, 16);
-    append16(bytes, static_cast<quint16>(formatTag));
-    append16(bytes, static_cast<quint16>(channels));
-    append32(bytes, static_cast<quint32>(rate));
-    append32(bytes, static_cast<quint32>(qint64{rate} * channels * bits / 8));
-    append16(bytes, static_cast<quint16>(channels * bits / 8));
-    append16(bytes, static_cast<quint16>(bits));
+    append<quint32>(bytes, 16);
+    append<quint16>(bytes, formatTag);
+    append<quint16>(bytes, channels);
+    append<quint32>(bytes, rate);
+    append<quint32>(bytes, qint64{rate} * channels * bits / 8);
+    append<quint16>(bytes, channels * bits / 8);
+    append<quint16>(bytes, bits);
     bytes.append("data");
-    append32(bytes, dataBytes);
+    append<quint32>(bytes, dataBytes);
     return bytes;
 }
 
@@ -62,7 +57,7 @@ bool writePcm16(const QString& path, const std::vector<std::int16_t>& samples, i
                 int rate) {
     QByteArray bytes = waveHeader(1, channels, rate, 16, static_cast<quint32>(samples.size() * 2));
     for (std::int16_t sample : samples)
-        append16(bytes, static_cast<quint16>(sample));
+        append<quint16>(bytes, sample);
     return writeFile(path, bytes);
 }
 
@@ -72,7 +67,7 @@ bool writeFloat(const QString& path, const std::vector<std::int16_t>& samples) {
         const float value = static_cast<float>(sample) / 32768.0f;
         quint32 raw;
         std::memcpy(&raw, &value, sizeof raw);
-        append32(bytes, raw);
+        append<quint32>(bytes, raw);
     }
     return writeFile(path, bytes);
 }
