@@ -14,11 +14,23 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+
+// The game's own registrations of its id, before its other calls: from Qt 6.10 on, Qt registers
+// the id itself, with the session's bus, as the application starts.
+QStringList registered(qsizetype times = 1) {
+    if (QLibraryInfo::version() >= QVersionNumber(6, 10))
+        return {};
+    return QStringList(times, QStringLiteral("Register org.example.Deskwreck"));
+}
+QStringList afterRegistering(const QStringList& calls) {
+    return registered() + calls;
+}
 
 class FakeIntrospect final : public QObject {
     Q_OBJECT
@@ -153,8 +165,7 @@ void PortalDesktopTest::firstRunAsksOnBehalfOfTheFocusedWindow() {
         portal.offersRegistry = registry;
         desktop.prepare(QStringLiteral("x11:4a0001"));
         QTRY_COMPARE(portal.files.size(), 1);
-        QCOMPARE(portal.calls, (QStringList{"Register org.example.Deskwreck", "Lookup",
-                                            "Screenshot x11:4a0001"}));
+        QCOMPARE(portal.calls, afterRegistering({"Lookup", "Screenshot x11:4a0001"}));
         QTRY_VERIFY2(!QFile::exists(portal.files[0]), "the question's picture is let go");
         QVERIFY(desktop.grab().isNull());
         QVERIFY(capture(desktop));
@@ -169,8 +180,7 @@ void PortalDesktopTest::storedAnswerAsksNothing() {
         portal.permission = stored;
         desktop.prepare(QStringLiteral("x11:4a0001"));
         QVERIFY(capture(desktop));
-        QCOMPARE(portal.calls,
-                 (QStringList{"Register org.example.Deskwreck", "Lookup", "Screenshot "}));
+        QCOMPARE(portal.calls, afterRegistering({"Lookup", "Screenshot "}));
         if (stored == QLatin1String("no")) {
             QVERIFY(desktop.grab().isNull());
             continue;
@@ -186,8 +196,7 @@ void PortalDesktopTest::storedAnswerAsksNothing() {
     portal.registerRefusals = 3;
     desktop.prepare(QStringLiteral("x11:4a0001"));
     QVERIFY(capture(desktop));
-    const QStringList registered(4, QStringLiteral("Register org.example.Deskwreck"));
-    QCOMPARE(portal.calls, registered + QStringList({"Lookup", "Screenshot "}));
+    QCOMPARE(portal.calls, registered(4) + QStringList({"Lookup", "Screenshot "}));
 }
 
 void PortalDesktopTest::desktopsThatNeverAskGetOneRequest() {
@@ -198,7 +207,7 @@ void PortalDesktopTest::desktopsThatNeverAskGetOneRequest() {
         desktop.prepare(QStringLiteral("x11:4a0001"));
         QTest::qWait(300); // the player types
         QVERIFY(capture(desktop));
-        QCOMPARE(portal.calls, (QStringList{"Register org.example.Deskwreck", "Screenshot "}));
+        QCOMPARE(portal.calls, afterRegistering({"Screenshot "}));
         QCOMPARE(desktop.grab(), screenPicture());
         QVERIFY(!QFile::exists(portal.files.value(0)));
     }
@@ -208,12 +217,11 @@ void PortalDesktopTest::pictureWaitsForTheQuestionOpen() {
     auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
     portal.holdsQuestion = true;
     desktop.prepare(QStringLiteral("x11:4a0001"));
-    QTRY_COMPARE(portal.calls.size(), 3);
+    QTRY_COMPARE(portal.calls.size(), registered().size() + 2);
     bool ready = false;
     desktop.capture(QGuiApplication::primaryScreen(), [&] { ready = true; });
     QTest::qWait(300);
-    QCOMPARE(portal.calls,
-             (QStringList{"Register org.example.Deskwreck", "Lookup", "Screenshot x11:4a0001"}));
+    QCOMPARE(portal.calls, afterRegistering({"Lookup", "Screenshot x11:4a0001"}));
 
     QElapsedTimer sinceAnswer;
     sinceAnswer.start();
@@ -243,7 +251,7 @@ void PortalDesktopTest::lateAnswersLeaveNoFile() {
         auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent, 300);
         portal.holdsQuestion = true;
         desktop.prepare(QStringLiteral("x11:4a0001"));
-        QTRY_COMPARE(portal.calls.size(), 3);
+        QTRY_COMPARE(portal.calls.size(), registered().size() + 2);
         QVERIFY(capture(desktop));
         QVERIFY(desktop.grab().isNull());
         portal.answerQuestion(true);
@@ -332,9 +340,9 @@ void PortalDesktopTest::firstRunChecksDoneBeforeTheFocus() {
     // left, so a quick OK does not wait for the checks.
     auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
     desktop.getReady();
-    QTRY_COMPARE(portal.calls, (QStringList{"Register org.example.Deskwreck", "Lookup"}));
+    QTRY_COMPARE(portal.calls, afterRegistering({"Lookup"}));
     desktop.prepare(QStringLiteral("x11:4a0001"));
-    QTRY_COMPARE(portal.calls.size(), 3);
+    QTRY_COMPARE(portal.calls.size(), registered().size() + 2);
     QCOMPARE(portal.calls.last(), QStringLiteral("Screenshot x11:4a0001"));
     QVERIFY(capture(desktop));
     QCOMPARE(desktop.grab(), screenPicture());
