@@ -12,17 +12,12 @@ class PlayFieldRulesTest : public QObject {
 
   private slots:
     void stripLayoutOn1024x768();
-    void pictureSizesInHimetric();
-    void placesInPixels();
+    void unitsInHimetricAndPixels();
     void loadSpeedTextIsShortestDecimal();
     void placementStaysBetweenFrameAndStrip();
-    void placementOfOversizedTargets();
-    void markOffsetsPerWeapon();
-    void markOffsetsClampAtTheCorner();
-    void scoreNeverNegativeNorWraps();
-    void scoreTextGroupsThousands();
-    void gunClampSequence();
-    void gunArithmeticSaturates();
+    void markOffsetsPerWeaponClampAtTheCorner();
+    void scoreNeverNegativeNorWrapsAndGroupsThousands();
+    void gunClampsAndSaturates();
     void speedKeys();
     void weaponKeys();
     void bannerCycle();
@@ -39,8 +34,8 @@ void PlayFieldRulesTest::stripLayoutOn1024x768() {
     QCOMPARE(metrics.toPixelsY(661.5), 44);
 }
 
-void PlayFieldRulesTest::pictureSizesInHimetric() {
-    const units::ScreenMetrics at96;
+void PlayFieldRulesTest::unitsInHimetricAndPixels() {
+    const units::ScreenMetrics at96; // 15 twips a pixel
     QCOMPARE(at96.himetricWidth(100), 2646);
     QCOMPARE(at96.himetricWidth(74), 1958);
     QCOMPARE(at96.himetricHeight(68), 1799);
@@ -48,10 +43,6 @@ void PlayFieldRulesTest::pictureSizesInHimetric() {
     const units::ScreenMetrics at144{144, 144};
     QCOMPARE(at144.twipsPerPixelX(), 10.0);
     QCOMPARE(at144.himetricWidth(100), 1764);
-}
-
-void PlayFieldRulesTest::placesInPixels() {
-    const units::ScreenMetrics at96; // 15 twips a pixel
     // 1.5, 2.5, 3.5 and 0.5 pixels: each number to its even neighbour on its own.
     QCOMPARE(units::toPixels(at96, 22.5, 37.5, 52.5, 7.5), QRect(2, 2, 4, 0));
     // Sides held to 0..32767 pixels; the corner is not held.
@@ -88,9 +79,7 @@ void PlayFieldRulesTest::placementStaysBetweenFrameAndStrip() {
     }
     // The right limit takes every draw past it: about 3195 / 15360 of them.
     QVERIFY(rightLimitHits > 20000 * 0.19 && rightLimitHits < 20000 * 0.23);
-}
-
-void PlayFieldRulesTest::placementOfOversizedTargets() {
+    // A target too tall or too wide for the room stands at its top or left limit.
     const TargetRoom tall{15360, 11520, 3195, 9500, 661.5f, 0, 1815};
     for (float r2 : {0.0f, 0.3f, 0.99f})
         QCOMPARE(placeTarget(0.2f, r2, tall).y, 1815);
@@ -99,7 +88,7 @@ void PlayFieldRulesTest::placementOfOversizedTargets() {
         QCOMPARE(placeTarget(r1, 0.5f, wide).x, -4640);
 }
 
-void PlayFieldRulesTest::markOffsetsPerWeapon() {
+void PlayFieldRulesTest::markOffsetsPerWeaponClampAtTheCorner() {
     const ShotPoint shot{5000, 4000};
     // Darts: no offset at all.
     QCOMPARE(markPosition(1, shot, 0, 0).X, 5000.0f);
@@ -118,9 +107,7 @@ void PlayFieldRulesTest::markOffsetsPerWeapon() {
     QCOMPARE(markPosition(4, shot, 1958, 1799).Y, 4000.0f - 276); // floor(1799 / 6.5)
     // Fractions of a twip survive in single precision.
     QCOMPARE(markPosition(3, {1000.5f, 1000.25f}, 1958, 1799).X, 441.5f);
-}
-
-void PlayFieldRulesTest::markOffsetsClampAtTheCorner() {
+    // Near the corner the offset stops at 0.
     QCOMPARE(markPosition(2, {0, 0}, 2222, 1058).X, 0.0f);
     QCOMPARE(markPosition(2, {0, 0}, 2222, 1058).Y, 0.0f);
     QCOMPARE(markPosition(3, {100, 5000}, 1958, 1799).X, 0.0f);
@@ -129,16 +116,13 @@ void PlayFieldRulesTest::markOffsetsClampAtTheCorner() {
     QCOMPARE(markPosition(1, {-15, -30}, 0, 0).Y, -30.0f);
 }
 
-void PlayFieldRulesTest::scoreNeverNegativeNorWraps() {
+void PlayFieldRulesTest::scoreNeverNegativeNorWrapsAndGroupsThousands() {
     QCOMPARE(scoreAfterMiss(0), std::int16_t(0));
     QCOMPARE(scoreAfterMiss(100), std::int16_t(0));
     QCOMPARE(scoreAfterHit(scoreAfterMiss(500)), std::int16_t(500));
     QCOMPARE(scoreAfterHit(scoreAfterMiss(0)), std::int16_t(100));
     QCOMPARE(scoreAfterHit(32600), std::int16_t(32700));
     QCOMPARE(scoreAfterHit(32700), std::int16_t(32700));
-}
-
-void PlayFieldRulesTest::scoreTextGroupsThousands() {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     std::int16_t score = 0;
     QCOMPARE(scoreText(score, english), QStringLiteral("Score: 0"));
@@ -150,7 +134,7 @@ void PlayFieldRulesTest::scoreTextGroupsThousands() {
              QStringLiteral("Score: 1.200"));
 }
 
-void PlayFieldRulesTest::gunClampSequence() {
+void PlayFieldRulesTest::gunClampsAndSaturates() {
     std::int16_t halfWidth = normalGunHalfWidth(2646);
     GunDraw draw = gunDraw(0, halfWidth);
     QCOMPARE(draw.left, 0.0f);
@@ -164,10 +148,7 @@ void PlayFieldRulesTest::gunClampSequence() {
     QCOMPARE(gunDraw(588, 588).left, 0.0f); // not strictly greater: no clamp
     // A move over the target at Left 4000 plus 1005 is a move at 5005.
     QCOMPARE(gunDraw(4000.0f + 1005.0f, 588).left, gunDraw(5005, 588).left);
-}
-
-// A press dragged onto a monitor to the left of the field moves the pointer far past its edge.
-void PlayFieldRulesTest::gunArithmeticSaturates() {
+    // A press dragged onto a monitor to the left of the field moves the pointer far past its edge.
     QCOMPARE(gunDraw(-40000.0f, 588).halfWidthUsed, std::int16_t(-32768));
     QCOMPARE(gunDraw(-40000.0f, 588).left, -7232.0f);
     QCOMPARE(gunDraw(-32768.5f, 588).halfWidthUsed, std::int16_t(-32768));
