@@ -24,8 +24,7 @@ class StartupTest : public QObject {
     void loginAccessKeys();
     void loginCloseBoxEndsTheProgram();
     void startScreenLayout();
-    void startScreenLoadsMusicThenPlayField();
-    void startShowsThePlayFieldAndStopsTheMusic();
+    void musicThenHiddenPlayFieldAndStartStopsTheMusic();
     void startScreenEscDoesNothingAndExitEnds();
     void gameIconAtEverySize();
 };
@@ -159,7 +158,7 @@ void StartupTest::startScreenLayout() {
     QCOMPARE(start.Picture2->pixmap().size(), QSize(64, 64));
 }
 
-void StartupTest::startScreenLoadsMusicThenPlayField() {
+void StartupTest::musicThenHiddenPlayFieldAndStartStopsTheMusic() {
     PlayFieldFixture f;
     frmStart start(f.services({1024, 768}));
     start.Form_Load();
@@ -168,12 +167,7 @@ void StartupTest::startScreenLoadsMusicThenPlayField() {
     QVERIFY(!start.playField()->isVisible());
     QVERIFY(start.playField()->Timer1.isActive());
     QCOMPARE(start.playField()->backing().pixel(10, 10), f.desktop.grab().pixel(10, 10));
-}
 
-void StartupTest::startShowsThePlayFieldAndStopsTheMusic() {
-    PlayFieldFixture f;
-    frmStart start(f.services({1024, 768}));
-    start.Form_Load();
     start.show();
     QVERIFY(QTest::qWaitForWindowActive(&start));
     QCOMPARE(QApplication::focusWidget(), start.OKButton);
