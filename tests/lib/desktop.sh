@@ -44,3 +44,13 @@ enter_session() {
                 setpriv --reuid="$PLAYER_UID" --regid="$PLAYER_UID" --clear-groups
                 env -i "${environment[@]}")
 }
+
+# count_screenshot_calls: from now on each call for a screenshot on the desktop portal is logged,
+# and screenshot_calls says how many came.
+count_screenshot_calls() {
+    in_session dbus-monitor --session \
+        "type='method_call',interface='org.freedesktop.portal.Screenshot',member='Screenshot'" \
+        >"$WORK/calls.log" 2>&1 &
+    wait_for 120 grep -q NameLost "$WORK/calls.log" || fail "dbus-monitor does not listen"
+}
+screenshot_calls() { grep -c 'member=Screenshot$' "$WORK/calls.log" || true; }
