@@ -37,60 +37,57 @@ class GameScreenTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
-    void everythingOnTheMonitorUnderThePointer();
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+        QCursor::setPos(1500, 300);
+        gamescreen::choose(gamescreen::underPointer());
+        QCOMPARE(gamescreen::screen()->geometry(), kRight);
+        QCOMPARE(gamescreen::metrics().twipsPerPixelX(), 10.0);
+    }
+
+    void everythingOnTheMonitorUnderThePointer() {
+        RecordingProgramEnd end;
+        frmLogin login(end, gamescreen::metrics());
+        QCOMPARE(login.size(), QSize(375, 154));
+        gamescreen::centre(&login);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        expectCentredOnTheRight(login);
+        // The pointer wanders off to the other monitor: the game stays where it started.
+        QCursor::setPos(100, 100);
+
+        PlayFieldFixture f(kRight.size());
+        PlayFieldServices services = f.services(kRight.size());
+        services.screenGeometry = kRight;
+        services.metrics = gamescreen::metrics();
+        frmStart start(services);
+        start.Form_Load();
+        gamescreen::centre(&start);
+        start.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&start));
+        expectCentredOnTheRight(start);
+        QCOMPARE(start.size(), QSize(594, 650));
+
+        start.OKButton_Click();
+        frmRange& range = *start.playField();
+        QVERIFY(QTest::qWaitForWindowExposed(&range));
+        QCOMPARE(range.geometry(), kRight);
+        QCOMPARE(range.screen()->geometry(), kRight);
+        QCOMPARE(range.state().screenWidth, 12800);
+
+        QRect settings;
+        QTimer::singleShot(50, this, [&] {
+            auto* dialog = qobject_cast<frmSettings*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            expectCentredOnTheRight(*dialog);
+            settings = dialog->geometry();
+            dialog->Command5_Click();
+        });
+        QTest::keyClick(range.Picture1, Qt::Key_Backspace);
+        QVERIFY2(kRight.contains(settings), "the settings dialog opened on the player's monitor");
+    }
 };
-
-void GameScreenTest::initTestCase() {
-    QCOMPARE(QGuiApplication::screens().size(), 2);
-    QCursor::setPos(1500, 300);
-    gamescreen::choose(gamescreen::underPointer());
-    QCOMPARE(gamescreen::screen()->geometry(), kRight);
-    QCOMPARE(gamescreen::metrics().twipsPerPixelX(), 10.0);
-}
-
-void GameScreenTest::everythingOnTheMonitorUnderThePointer() {
-    RecordingProgramEnd end;
-    frmLogin login(end, gamescreen::metrics());
-    QCOMPARE(login.size(), QSize(375, 154));
-    gamescreen::centre(&login);
-    login.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&login));
-    expectCentredOnTheRight(login);
-    // The pointer wanders off to the other monitor: the game stays where it started.
-    QCursor::setPos(100, 100);
-
-    PlayFieldFixture f(kRight.size());
-    PlayFieldServices services = f.services(kRight.size());
-    services.screenGeometry = kRight;
-    services.metrics = gamescreen::metrics();
-    frmStart start(services);
-    start.Form_Load();
-    gamescreen::centre(&start);
-    start.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&start));
-    expectCentredOnTheRight(start);
-    QCOMPARE(start.size(), QSize(594, 650));
-
-    start.OKButton_Click();
-    frmRange& range = *start.playField();
-    QVERIFY(QTest::qWaitForWindowExposed(&range));
-    QCOMPARE(range.geometry(), kRight);
-    QCOMPARE(range.screen()->geometry(), kRight);
-    QCOMPARE(range.state().screenWidth, 12800);
-
-    QRect settings;
-    QTimer::singleShot(50, this, [&] {
-        auto* dialog = qobject_cast<frmSettings*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        expectCentredOnTheRight(*dialog);
-        settings = dialog->geometry();
-        dialog->Command5_Click();
-    });
-    QTest::keyClick(range.Picture1, Qt::Key_Backspace);
-    QVERIFY2(kRight.contains(settings), "the settings dialog opened on the player's monitor");
-}
 
 int main(int argc, char* argv[]) {
     QTemporaryFile layout;

@@ -62,46 +62,43 @@ class TestOutsideFiles : public QObject {
     Q_OBJECT
 
   private slots:
-    void fifoUnderEachNameNeverBlocks_data();
-    void fifoUnderEachNameNeverBlocks();
-};
-
-void TestOutsideFiles::fifoUnderEachNameNeverBlocks_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<Reader>("read");
-    const Reader picturePath = [](const QString& f) {
-        return bool(settingsfiles::readPicturePath(f));
-    };
-    const Reader pictureSize = [](const QString& f) {
-        return bool(settingsfiles::readPictureSize(f));
-    };
-    const Reader caption = [](const QString& f) { return bool(settingsfiles::readCaption(f)); };
-    QTest::newRow("picnam.dat") << "picnam.dat" << picturePath;
-    QTest::newRow("picdim.dat") << "picdim.dat" << pictureSize;
-    QTest::newRow("caption.dat") << "caption.dat" << caption;
-    for (const char* wave : {"shoot.wav", "dart.wav", "love.wav", "succ.wav", "guit.wav"}) {
-        QTest::newRow(wave) << wave << Reader([wave](const QString& f) {
-            return bool(wave::decode(f + '/' + wave));
+    void fifoUnderEachNameNeverBlocks_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<Reader>("read");
+        const Reader picturePath = [](const QString& f) {
+            return bool(settingsfiles::readPicturePath(f));
+        };
+        const Reader pictureSize = [](const QString& f) {
+            return bool(settingsfiles::readPictureSize(f));
+        };
+        const Reader caption = [](const QString& f) { return bool(settingsfiles::readCaption(f)); };
+        QTest::newRow("picnam.dat") << "picnam.dat" << picturePath;
+        QTest::newRow("picdim.dat") << "picdim.dat" << pictureSize;
+        QTest::newRow("caption.dat") << "caption.dat" << caption;
+        for (const char* wave : {"shoot.wav", "dart.wav", "love.wav", "succ.wav", "guit.wav"}) {
+            QTest::newRow(wave) << wave << Reader([wave](const QString& f) {
+                return bool(wave::decode(f + '/' + wave));
+            });
+        }
+        QTest::newRow("picture") << "target.bmp" << Reader([](const QString& f) {
+            return bool(loadPicture(f + "/target.bmp"));
         });
     }
-    QTest::newRow("picture") << "target.bmp" << Reader([](const QString& f) {
-        return bool(loadPicture(f + "/target.bmp"));
-    });
-}
 
-void TestOutsideFiles::fifoUnderEachNameNeverBlocks() {
-    QFETCH(QString, name);
-    QFETCH(Reader, read);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(name);
-    const QString aside = dir.filePath("aside");
-    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    QVERIFY(!read(dir.path()));
+    void fifoUnderEachNameNeverBlocks() {
+        QFETCH(QString, name);
+        QFETCH(Reader, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const QString aside = dir.filePath("aside");
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(!read(dir.path()));
 
-    writeRaw(aside, "1\r\n2\r\n");
-    QVERIFY2(!waitsOnSwappedFifo(path, aside, read, dir.path()),
-             qPrintable(name + " was opened after a FIFO took its place, and the open waited"));
-}
+        writeRaw(aside, "1\r\n2\r\n");
+        QVERIFY2(!waitsOnSwappedFifo(path, aside, read, dir.path()),
+                 qPrintable(name + " was opened after a FIFO took its place, and the open waited"));
+    }
+};
 
 QTEST_MAIN(TestOutsideFiles)
 #include "test_outside_files.moc"

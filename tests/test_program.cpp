@@ -34,36 +34,34 @@ class ProgramTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void startScreenWaitsForTheDesktop();
+    void startScreenWaitsForTheDesktop() {
+        auto owned = std::make_unique<LaterDesktopSource>();
+        LaterDesktopSource& desktop = *owned;
+        auto recording = std::make_unique<RecordingMessageBox>();
+        const RecordingMessageBox& messages = *recording;
+        Program program(std::move(owned), std::move(recording));
+        program.start();
+        QVERIFY(QTest::qWaitForWindowActive(program.login()));
+        QTRY_COMPARE(desktop.prepared.size(), 1);
+        QCOMPARE(desktop.captures, 0);
+
+        QTest::keyClick(program.login()->txtUserName, Qt::Key_Return);
+        QTRY_COMPARE(desktop.captures, 1);
+        QVERIFY2(!program.login(), "the login dialog is gone before the desktop is asked");
+        QVERIFY(program.startScreen());
+        QTest::qWait(100);
+        QVERIFY(!program.startScreen()->isVisible());
+        QVERIFY(!program.startScreen()->playField());
+
+        desktop.answer();
+        QVERIFY(program.startScreen()->isVisible());
+        const frmRange* range = program.startScreen()->playField();
+        QVERIFY(range && !range->isVisible());
+        QCOMPARE(range->backing().pixel(10, 10), desktop.picture.pixel(10, 10));
+        QCOMPARE(desktop.prepared.size(), 1);
+        QCOMPARE(messages.messages.size(), 0);
+    }
 };
-
-void ProgramTest::startScreenWaitsForTheDesktop() {
-    auto owned = std::make_unique<LaterDesktopSource>();
-    LaterDesktopSource& desktop = *owned;
-    auto recording = std::make_unique<RecordingMessageBox>();
-    const RecordingMessageBox& messages = *recording;
-    Program program(std::move(owned), std::move(recording));
-    program.start();
-    QVERIFY(QTest::qWaitForWindowActive(program.login()));
-    QTRY_COMPARE(desktop.prepared.size(), 1);
-    QCOMPARE(desktop.captures, 0);
-
-    QTest::keyClick(program.login()->txtUserName, Qt::Key_Return);
-    QTRY_COMPARE(desktop.captures, 1);
-    QVERIFY2(!program.login(), "the login dialog is gone before the desktop is asked");
-    QVERIFY(program.startScreen());
-    QTest::qWait(100);
-    QVERIFY(!program.startScreen()->isVisible());
-    QVERIFY(!program.startScreen()->playField());
-
-    desktop.answer();
-    QVERIFY(program.startScreen()->isVisible());
-    const frmRange* range = program.startScreen()->playField();
-    QVERIFY(range && !range->isVisible());
-    QCOMPARE(range->backing().pixel(10, 10), desktop.picture.pixel(10, 10));
-    QCOMPARE(desktop.prepared.size(), 1);
-    QCOMPARE(messages.messages.size(), 0);
-}
 
 QTEST_MAIN(ProgramTest)
 #include "test_program.moc"

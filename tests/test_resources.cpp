@@ -176,226 +176,212 @@ class ResourcesTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void imageList1_hasItsSizesDepthsMaskAndCleanEdges_data();
-    void imageList1_hasItsSizesDepthsMaskAndCleanEdges();
-    void fringeCheck_catchesAMarkBlendedIntoTheMask();
-    void bannerFrames_areWhiteSegmentsOnBlue();
-    void bannerFrames_playTheirThreeScenes();
-    void target_isAFigureOnBlueVioletAboveTheCaption();
-    void startPictures_keepTheirSubjectInTheShownPart_data();
-    void startPictures_keepTheirSubjectInTheShownPart();
-    void icons_comeInEverySize();
-    void waves_arePcmAndStartAtOnce_data();
-    void waves_arePcmAndStartAtOnce();
-    void bannerAddress_isTheReservedExampleSite();
-    void committedFiles_areWhatTheGeneratorMakes();
-};
+    void imageList1_hasItsSizesDepthsMaskAndCleanEdges_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bits");
+        const QSize launcher(100, 100);
+        const QList<QSize> sizes = {{79, 46}, {84, 40}, {74, 68}, {80, 80}, launcher,
+                                    launcher, launcher, launcher, launcher};
+        for (int i = 1; i <= 9; ++i)
+            QTest::addRow("image %d", i) << i << sizes[i - 1] << (i == 1 ? 8 : 24);
+    }
 
-void ResourcesTest::imageList1_hasItsSizesDepthsMaskAndCleanEdges_data() {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("bits");
-    const QSize launcher(100, 100);
-    const QList<QSize> sizes = {{79, 46}, {84, 40}, {74, 68}, {80, 80}, launcher,
-                                launcher, launcher, launcher, launcher};
-    for (int i = 1; i <= 9; ++i)
-        QTest::addRow("image %d", i) << i << sizes[i - 1] << (i == 1 ? 8 : 24);
-}
-
-// Image 7 is the blank one, the mask alone; the others' marks never blend with the mask.
-void ResourcesTest::imageList1_hasItsSizesDepthsMaskAndCleanEdges() {
-    QFETCH(int, index);
-    QFETCH(QSize, size);
-    QFETCH(int, bits);
-    const Bmp bmp = loadBmp(QStringLiteral("imagelist1/%1.bmp").arg(index));
-    QVERIFY(!bmp.image.isNull());
-    QCOMPARE(QSize(bmp.width, bmp.height), size);
-    QCOMPARE(bmp.bitsPerPixel, bits);
-    QCOMPARE(bmp.image.size(), size);
-    for (QPoint corner : corners(bmp.image))
-        QCOMPARE(bmp.image.pixel(corner) | 0xff000000, kMask);
-    const int maskPixels = pixelsNear(bmp.image, QColor(0, 0, 255), 0);
-    if (index == 7)
-        QCOMPARE(maskPixels, 100 * 100);
-    else
-        QVERIFY(maskPixels < size.width() * size.height() * 9 / 10);
-    QCOMPARE(blueFringePixels(bmp.image), 0);
-}
-
-void ResourcesTest::fringeCheck_catchesAMarkBlendedIntoTheMask() {
-    // The same bullet hole, its edge mixed half and half with the mask, as a smoothing filter
-    // would leave it.
-    const QImage clean = loadBmp(QStringLiteral("imagelist1/3.bmp")).image;
-    QImage fringed = clean;
-    for (int y = 0; y < clean.height(); ++y)
-        for (int x = 0; x < clean.width(); ++x)
-            if (!isMask(clean, x, y) && touchesMask(clean, x, y)) {
-                const QRgb c = clean.pixel(x, y);
-                fringed.setPixel(x, y, qRgb(qRed(c) / 2, qGreen(c) / 2, (qBlue(c) + 255) / 2));
-            }
-    QVERIFY(blueFringePixels(fringed) > 100);
-}
-
-void ResourcesTest::bannerFrames_areWhiteSegmentsOnBlue() {
-    for (int i = 1; i <= 16; ++i) {
-        const Bmp bmp = loadBmp(QStringLiteral("imagelist2/%1.bmp").arg(i));
-        QCOMPARE(QSize(bmp.width, bmp.height), QSize(468, 60));
-        QCOMPARE(bmp.bitsPerPixel, 24);
+    // Image 7 is the blank one, the mask alone; the others' marks never blend with the mask.
+    void imageList1_hasItsSizesDepthsMaskAndCleanEdges() {
+        QFETCH(int, index);
+        QFETCH(QSize, size);
+        QFETCH(int, bits);
+        const Bmp bmp = loadBmp(QStringLiteral("imagelist1/%1.bmp").arg(index));
+        QVERIFY(!bmp.image.isNull());
+        QCOMPARE(QSize(bmp.width, bmp.height), size);
+        QCOMPARE(bmp.bitsPerPixel, bits);
+        QCOMPARE(bmp.image.size(), size);
         for (QPoint corner : corners(bmp.image))
             QCOMPARE(bmp.image.pixel(corner) | 0xff000000, kMask);
-        QVERIFY(whitePixels(bmp.image) > 200);
-        // Only white, blue and the shades between them.
-        for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 468; ++x) {
-                const QRgb c = bmp.image.pixel(x, y);
-                if (qRed(c) != qGreen(c) || qBlue(c) != 255)
-                    QFAIL(qPrintable(QStringLiteral("frame %1 has %2 at %3, %4")
-                                         .arg(QString::number(i), QColor(c).name(),
-                                              QString::number(x), QString::number(y))));
-            }
+        const int maskPixels = pixelsNear(bmp.image, QColor(0, 0, 255), 0);
+        if (index == 7)
+            QCOMPARE(maskPixels, 100 * 100);
+        else
+            QVERIFY(maskPixels < size.width() * size.height() * 9 / 10);
+        QCOMPARE(blueFringePixels(bmp.image), 0);
     }
-}
 
-void ResourcesTest::bannerFrames_playTheirThreeScenes() {
-    QList<QImage> frames{QImage()};
-    for (int i = 1; i <= 16; ++i)
-        frames.append(loadBmp(QStringLiteral("imagelist2/%1.bmp").arg(i)).image);
-    for (int i = 2; i <= 5; ++i)
-        QVERIFY2(whitePixels(frames[i]) > whitePixels(frames[i - 1]),
-                 qPrintable(QString::number(i)));
-    for (int i = 7; i <= 11; ++i)
-        QVERIFY2(whitePixels(frames[i]) > whitePixels(frames[i - 1]),
-                 qPrintable(QString::number(i)));
-    QVERIFY(whitePixels(frames[13]) > whitePixels(frames[12]));
-    QVERIFY(whitePixels(frames[14]) > whitePixels(frames[13]));
-    QCOMPARE(frames[15], frames[14]);
-    QCOMPARE(frames[16], frames[14]);
-
-    // Sliding in from the left, from the right, rising from the bottom.
-    QVERIFY(whiteBounds(frames[1]).left() < 10 && whiteBounds(frames[1]).right() < 234);
-    QVERIFY(whiteBounds(frames[6]).left() > 234 && whiteBounds(frames[6]).right() > 458);
-    QVERIFY(whiteBounds(frames[12]).top() > 40 && whiteBounds(frames[12]).bottom() == 59);
-    QVERIFY(whiteBounds(frames[13]).top() > 30);
-    // The whole phrases stand clear of every edge.
-    for (int i : {5, 11, 14})
-        QVERIFY(QRect(2, 2, 464, 56).contains(whiteBounds(frames[i])));
-}
-
-void ResourcesTest::target_isAFigureOnBlueVioletAboveTheCaption() {
-    const Bmp bmp = loadBmp(QStringLiteral("target.bmp"));
-    QCOMPARE(QSize(bmp.width, bmp.height), QSize(213, 268));
-    QCOMPARE(bmp.bitsPerPixel, 24);
-    const QColor background(78, 78, 255);
-    for (QPoint corner : corners(bmp.image))
-        QCOMPARE(QColor(bmp.image.pixel(corner)), background);
-    // The caption covers the bottom rows: nothing of the figure is drawn there.
-    QCOMPARE(pixelsNear(bmp.image.copy(0, 251, 213, 17), background, 0), 213 * 17);
-    QVERIFY(pixelsNear(bmp.image, QColor(226, 204, 160), 30) > 1000); // beige shirt
-    QVERIFY(pixelsNear(bmp.image, QColor(52, 74, 150), 30) > 1000);   // blue trousers
-}
-
-void ResourcesTest::startPictures_keepTheirSubjectInTheShownPart_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QSize>("shown");
-    QTest::newRow("splash") << "start/splash.bmp" << QSize(64, 64) << QSize(49, 57);
-    QTest::newRow("dart") << "start/dart.bmp" << QSize(106, 69) << QSize(97, 57);
-    QTest::newRow("suction dart") << "start/suctiondart.bmp" << QSize(62, 36) << QSize(57, 33);
-}
-
-void ResourcesTest::startPictures_keepTheirSubjectInTheShownPart() {
-    QFETCH(QString, name);
-    QFETCH(QSize, size);
-    QFETCH(QSize, shown);
-    const Bmp bmp = loadBmp(name);
-    QCOMPARE(QSize(bmp.width, bmp.height), size);
-    QCOMPARE(bmp.bitsPerPixel, 24);
-    const QColor black(0, 0, 0);
-    const int all = size.width() * size.height(), visible = shown.width() * shown.height();
-    QCOMPARE(pixelsNear(bmp.image, black, 0) -
-                 pixelsNear(bmp.image.copy(QRect({0, 0}, shown)), black, 0),
-             all - visible);
-    QVERIFY(pixelsNear(bmp.image, black, 0) < all * 9 / 10);
-}
-
-void ResourcesTest::icons_comeInEverySize() {
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        const QImage icon(resourcePath(QStringLiteral("icons/%1x%1/deskwreck.png").arg(size)));
-        QCOMPARE(icon.size(), QSize(size, size));
-        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
-        QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+    void fringeCheck_catchesAMarkBlendedIntoTheMask() {
+        // The same bullet hole, its edge mixed half and half with the mask, as a smoothing filter
+        // would leave it.
+        const QImage clean = loadBmp(QStringLiteral("imagelist1/3.bmp")).image;
+        QImage fringed = clean;
+        for (int y = 0; y < clean.height(); ++y)
+            for (int x = 0; x < clean.width(); ++x)
+                if (!isMask(clean, x, y) && touchesMask(clean, x, y)) {
+                    const QRgb c = clean.pixel(x, y);
+                    fringed.setPixel(x, y, qRgb(qRed(c) / 2, qGreen(c) / 2, (qBlue(c) + 255) / 2));
+                }
+        QVERIFY(blueFringePixels(fringed) > 100);
     }
-}
 
-void ResourcesTest::waves_arePcmAndStartAtOnce_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<double>("shortest");
-    QTest::addColumn<double>("longest");
-    for (const char* shot : {"shoot.wav", "dart.wav", "love.wav", "succ.wav"})
-        QTest::newRow(shot) << shot << 0.1 << 0.6;
-    QTest::newRow("guit.wav") << "guit.wav" << 2.0 << 8.0;
-}
-
-void ResourcesTest::waves_arePcmAndStartAtOnce() {
-    QFETCH(QString, name);
-    QFETCH(double, shortest);
-    QFETCH(double, longest);
-    const Wave wave = loadWave(name);
-    const QByteArray& b = wave.bytes;
-    QVERIFY(b.size() > 44);
-    QCOMPARE(b.mid(0, 4), QByteArray("RIFF"));
-    QCOMPARE(le32(b, 4), quint32(b.size() - 8));
-    QCOMPARE(b.mid(8, 8), QByteArray("WAVEfmt "));
-    QCOMPARE(le32(b, 16), 16u);
-    QCOMPARE(le16(b, 20), quint16(1)); // PCM
-    QCOMPARE(le16(b, 22), quint16(1)); // mono
-    QCOMPARE(le32(b, 24), 44100u);
-    QCOMPARE(le32(b, 28), 88200u);
-    QCOMPARE(le16(b, 32), quint16(2));
-    QCOMPARE(le16(b, 34), quint16(16));
-    QCOMPARE(b.mid(36, 4), QByteArray("data"));
-    QCOMPARE(le32(b, 40), quint32(b.size() - 44));
-
-    const double seconds = double(wave.samples.size()) / 44100.0;
-    QVERIFY2(seconds >= shortest && seconds <= longest, qPrintable(QString::number(seconds)));
-    int attack = 0;
-    for (int i = 0; i < 64; ++i)
-        attack = std::max(attack, std::abs(int(wave.samples[i])));
-    QVERIFY2(attack > 8000, qPrintable(QString::number(attack)));
-    QVERIFY(std::abs(int(wave.samples.last())) < 100); // ends without a click
-}
-
-void ResourcesTest::bannerAddress_isTheReservedExampleSite() {
-    QCOMPARE(QByteArray(kBannerAddress), QByteArray("http://www.deskwreck.example/"));
-}
-
-void ResourcesTest::committedFiles_areWhatTheGeneratorMakes() {
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    QProcess generator;
-    generator.start(QStringLiteral(MAKE_RESOURCES_PATH),
-                    {out.path(), out.filePath(QStringLiteral("sheet/contact-sheet.png"))});
-    QVERIFY(generator.waitForFinished(120000));
-    QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(generator.exitCode(), 0);
-
-    QStringList made;
-    for (QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-        made << QDir(out.path()).relativeFilePath(it.next());
-    made.removeAll(QStringLiteral("sheet/contact-sheet.png"));
-    made.sort();
-    QStringList expected = generatedFiles();
-    expected.sort();
-    QCOMPARE(made, expected);
-    for (const QString& name : expected) {
-        const QByteArray committed = readAll(resourcePath(name));
-        QVERIFY2(!committed.isEmpty() && committed != "<missing>", qPrintable(name));
-        QVERIFY2(
-            committed == readAll(out.filePath(name)),
-            qPrintable(name + QStringLiteral(" differs from the generator's; run make resources")));
+    void bannerFrames_areWhiteSegmentsOnBlue() {
+        for (int i = 1; i <= 16; ++i) {
+            const Bmp bmp = loadBmp(QStringLiteral("imagelist2/%1.bmp").arg(i));
+            QCOMPARE(QSize(bmp.width, bmp.height), QSize(468, 60));
+            QCOMPARE(bmp.bitsPerPixel, 24);
+            for (QPoint corner : corners(bmp.image))
+                QCOMPARE(bmp.image.pixel(corner) | 0xff000000, kMask);
+            QVERIFY(whitePixels(bmp.image) > 200);
+            // Only white, blue and the shades between them.
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 468; ++x) {
+                    const QRgb c = bmp.image.pixel(x, y);
+                    if (qRed(c) != qGreen(c) || qBlue(c) != 255)
+                        QFAIL(qPrintable(QStringLiteral("frame %1 has %2 at %3, %4")
+                                             .arg(QString::number(i), QColor(c).name(),
+                                                  QString::number(x), QString::number(y))));
+                }
+        }
     }
-    QCOMPARE(QImage(out.filePath(QStringLiteral("sheet/contact-sheet.png"))).isNull(), false);
-}
+
+    void bannerFrames_playTheirThreeScenes() {
+        QList<QImage> frames{QImage()};
+        for (int i = 1; i <= 16; ++i)
+            frames.append(loadBmp(QStringLiteral("imagelist2/%1.bmp").arg(i)).image);
+        for (int i = 2; i <= 5; ++i)
+            QVERIFY2(whitePixels(frames[i]) > whitePixels(frames[i - 1]),
+                     qPrintable(QString::number(i)));
+        for (int i = 7; i <= 11; ++i)
+            QVERIFY2(whitePixels(frames[i]) > whitePixels(frames[i - 1]),
+                     qPrintable(QString::number(i)));
+        QVERIFY(whitePixels(frames[13]) > whitePixels(frames[12]));
+        QVERIFY(whitePixels(frames[14]) > whitePixels(frames[13]));
+        QCOMPARE(frames[15], frames[14]);
+        QCOMPARE(frames[16], frames[14]);
+
+        // Sliding in from the left, from the right, rising from the bottom.
+        QVERIFY(whiteBounds(frames[1]).left() < 10 && whiteBounds(frames[1]).right() < 234);
+        QVERIFY(whiteBounds(frames[6]).left() > 234 && whiteBounds(frames[6]).right() > 458);
+        QVERIFY(whiteBounds(frames[12]).top() > 40 && whiteBounds(frames[12]).bottom() == 59);
+        QVERIFY(whiteBounds(frames[13]).top() > 30);
+        // The whole phrases stand clear of every edge.
+        for (int i : {5, 11, 14})
+            QVERIFY(QRect(2, 2, 464, 56).contains(whiteBounds(frames[i])));
+    }
+
+    void target_isAFigureOnBlueVioletAboveTheCaption() {
+        const Bmp bmp = loadBmp(QStringLiteral("target.bmp"));
+        QCOMPARE(QSize(bmp.width, bmp.height), QSize(213, 268));
+        QCOMPARE(bmp.bitsPerPixel, 24);
+        const QColor background(78, 78, 255);
+        for (QPoint corner : corners(bmp.image))
+            QCOMPARE(QColor(bmp.image.pixel(corner)), background);
+        // The caption covers the bottom rows: nothing of the figure is drawn there.
+        QCOMPARE(pixelsNear(bmp.image.copy(0, 251, 213, 17), background, 0), 213 * 17);
+        QVERIFY(pixelsNear(bmp.image, QColor(226, 204, 160), 30) > 1000); // beige shirt
+        QVERIFY(pixelsNear(bmp.image, QColor(52, 74, 150), 30) > 1000);   // blue trousers
+    }
+
+    void startPictures_keepTheirSubjectInTheShownPart_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("splash") << "start/splash.bmp" << QSize(64, 64) << QSize(49, 57);
+        QTest::newRow("dart") << "start/dart.bmp" << QSize(106, 69) << QSize(97, 57);
+        QTest::newRow("suction dart") << "start/suctiondart.bmp" << QSize(62, 36) << QSize(57, 33);
+    }
+
+    void startPictures_keepTheirSubjectInTheShownPart() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(QSize, shown);
+        const Bmp bmp = loadBmp(name);
+        QCOMPARE(QSize(bmp.width, bmp.height), size);
+        QCOMPARE(bmp.bitsPerPixel, 24);
+        const QColor black(0, 0, 0);
+        const int all = size.width() * size.height(), visible = shown.width() * shown.height();
+        QCOMPARE(pixelsNear(bmp.image, black, 0) -
+                     pixelsNear(bmp.image.copy(QRect({0, 0}, shown)), black, 0),
+                 all - visible);
+        QVERIFY(pixelsNear(bmp.image, black, 0) < all * 9 / 10);
+    }
+
+    void icons_comeInEverySize() {
+        for (int size : {16, 32, 48, 64, 128, 256}) {
+            const QImage icon(resourcePath(QStringLiteral("icons/%1x%1/deskwreck.png").arg(size)));
+            QCOMPARE(icon.size(), QSize(size, size));
+            QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+        }
+    }
+
+    void waves_arePcmAndStartAtOnce_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("shortest");
+        QTest::addColumn<double>("longest");
+        for (const char* shot : {"shoot.wav", "dart.wav", "love.wav", "succ.wav"})
+            QTest::newRow(shot) << shot << 0.1 << 0.6;
+        QTest::newRow("guit.wav") << "guit.wav" << 2.0 << 8.0;
+    }
+
+    void waves_arePcmAndStartAtOnce() {
+        QFETCH(QString, name);
+        QFETCH(double, shortest);
+        QFETCH(double, longest);
+        const Wave wave = loadWave(name);
+        const QByteArray& b = wave.bytes;
+        QVERIFY(b.size() > 44);
+        QCOMPARE(b.mid(0, 4), QByteArray("RIFF"));
+        QCOMPARE(le32(b, 4), quint32(b.size() - 8));
+        QCOMPARE(b.mid(8, 8), QByteArray("WAVEfmt "));
+        QCOMPARE(le32(b, 16), 16u);
+        QCOMPARE(le16(b, 20), quint16(1)); // PCM
+        QCOMPARE(le16(b, 22), quint16(1)); // mono
+        QCOMPARE(le32(b, 24), 44100u);
+        QCOMPARE(le32(b, 28), 88200u);
+        QCOMPARE(le16(b, 32), quint16(2));
+        QCOMPARE(le16(b, 34), quint16(16));
+        QCOMPARE(b.mid(36, 4), QByteArray("data"));
+        QCOMPARE(le32(b, 40), quint32(b.size() - 44));
+
+        const double seconds = double(wave.samples.size()) / 44100.0;
+        QVERIFY2(seconds >= shortest && seconds <= longest, qPrintable(QString::number(seconds)));
+        int attack = 0;
+        for (int i = 0; i < 64; ++i)
+            attack = std::max(attack, std::abs(int(wave.samples[i])));
+        QVERIFY2(attack > 8000, qPrintable(QString::number(attack)));
+        QVERIFY(std::abs(int(wave.samples.last())) < 100); // ends without a click
+    }
+
+    void bannerAddress_isTheReservedExampleSite() {
+        QCOMPARE(QByteArray(kBannerAddress), QByteArray("http://www.deskwreck.example/"));
+    }
+
+    void committedFiles_areWhatTheGeneratorMakes() {
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        QProcess generator;
+        generator.start(QStringLiteral(MAKE_RESOURCES_PATH),
+                        {out.path(), out.filePath(QStringLiteral("sheet/contact-sheet.png"))});
+        QVERIFY(generator.waitForFinished(120000));
+        QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(generator.exitCode(), 0);
+
+        QStringList made;
+        for (QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            made << QDir(out.path()).relativeFilePath(it.next());
+        made.removeAll(QStringLiteral("sheet/contact-sheet.png"));
+        made.sort();
+        QStringList expected = generatedFiles();
+        expected.sort();
+        QCOMPARE(made, expected);
+        for (const QString& name : expected) {
+            const QByteArray committed = readAll(resourcePath(name));
+            QVERIFY2(!committed.isEmpty() && committed != "<missing>", qPrintable(name));
+            QVERIFY2(committed == readAll(out.filePath(name)),
+                     qPrintable(name + QStringLiteral(
+                                           " differs from the generator's; run make resources")));
+        }
+        QCOMPARE(QImage(out.filePath(QStringLiteral("sheet/contact-sheet.png"))).isNull(), false);
+    }
+};
 
 QTEST_GUILESS_MAIN(ResourcesTest)
 #include "test_resources.moc"
