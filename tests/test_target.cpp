@@ -17,76 +17,70 @@ class TargetTest : public QObject {
     void cleanup() { f.reset(); }
 
     void withoutSettingsTheBuiltInTargetStays() {
-        f->range->Form_Load();
-        const frmRange& range = *f->range;
-        QCOMPARE(range.Picture1->Width(), 3195.0f);
-        QCOMPARE(range.Picture1->Height(), 3975.0f);
-        QCOMPARE(range.Label2->text(), QStringLiteral("Welcome"));
-        QCOMPARE(range.Label2->geometry(), QRect(0, 248, 217, 17));
-        QCOMPARE(range.Picture1->picture().size(), QSize(213, 268));
+        range().Form_Load();
+        QCOMPARE(range().Picture1->Width(), 3195.0f);
+        QCOMPARE(range().Picture1->Height(), 3975.0f);
+        QCOMPARE(range().Label2->text(), QStringLiteral("Welcome"));
+        QCOMPARE(range().Label2->geometry(), QRect(0, 248, 217, 17));
+        QCOMPARE(range().Picture1->picture().size(), QSize(213, 268));
         QVERIFY(f->messages.messages.isEmpty());
     }
 
     void pictureFilesSizeTheTargetAndItsCaption() {
         settingsfiles::writePicture(f->folder.path(), bitmap({200, 150}, Qt::red), 4000, 3000);
         settingsfiles::writeCaption(f->folder.path(), QStringLiteral("Hello, world"));
-        f->range->Form_Load();
-        const frmRange& range = *f->range;
-        QCOMPARE(range.Picture1->Width(), 4000.0f);
-        QCOMPARE(range.Picture1->Height(), 3000.0f);
-        QCOMPARE(range.Label2->geometry(), QRect(0, 183, 267, 17)); // top 2745 twips
-        QCOMPARE(range.Label2->text(), QStringLiteral("Hello, world"));
-        QCOMPARE(range.Picture1->picture().size(), QSize(200, 150));
-        QCOMPARE(range.Picture1->picture().pixelColor(10, 10), QColor(Qt::red));
+        range().Form_Load();
+        QCOMPARE(range().Picture1->Width(), 4000.0f);
+        QCOMPARE(range().Picture1->Height(), 3000.0f);
+        QCOMPARE(range().Label2->geometry(), QRect(0, 183, 267, 17)); // top 2745 twips
+        QCOMPARE(range().Label2->text(), QStringLiteral("Hello, world"));
+        QCOMPARE(range().Picture1->picture().size(), QSize(200, 150));
+        QCOMPARE(range().Picture1->picture().pixelColor(10, 10), QColor(Qt::red));
         QVERIFY(f->messages.messages.isEmpty());
     }
 
     void missingBitmapKeepsTheNewSizeAndTheOldPicture() {
         settingsfiles::writePicture(f->folder.path(), f->filePath(QStringLiteral("gone.bmp")), 3000,
                                     2250);
-        f->range->Form_Load();
+        range().Form_Load();
         QCOMPARE(
             f->messages.messages,
             (QList<RecordedMessage>{{QStringLiteral("Unable to select picture.  Please try again."),
                                      QStringLiteral("Error:"), MessageIcon::Critical}}));
-        QCOMPARE(f->range->Picture1->Width(), 3000.0f);
-        QCOMPARE(f->range->Picture1->Height(), 2250.0f);
-        QCOMPARE(f->range->Picture1->picture().size(), QSize(213, 268));
+        QCOMPARE(range().Picture1->Width(), 3000.0f);
+        QCOMPARE(range().Picture1->Height(), 2250.0f);
+        QCOMPARE(range().Picture1->picture().size(), QSize(213, 268));
     }
 
-    void oneLinePictureSizeChangesNothing() {
+    // A size file of one line changes nothing, a negative width is refused, a size that holds no
+    // number reads as 0, and a huge one is held to what a widget can take.
+    void brokenPictureSizesAreRefusedOrLimited() {
         writeRaw(f->filePath("picnam.dat"),
                  "\"" + bitmap({20, 20}, Qt::blue).toLatin1() + "\"\r\n");
         writeRaw(f->filePath("picdim.dat"), "4000\r\n");
-        f->range->Form_Load();
-        QCOMPARE(f->range->Picture1->Width(), 3195.0f);
-        QCOMPARE(f->range->Picture1->picture().size(), QSize(213, 268));
-        // A size that holds no number reads as 0.
-        writeRaw(f->filePath("picdim.dat"), "abc\r\n1500\r\n");
-        f->range->GetPicture();
-        QCOMPARE(f->range->Picture1->Width(), 0.0f);
-        QCOMPARE(f->range->Picture1->Height(), 1500.0f);
-    }
-
-    void negativeOrHugeSizesAreRefusedOrLimited() {
-        const QString path = bitmap({20, 20}, Qt::green);
-        writeRaw(f->filePath("picnam.dat"), "\"" + path.toLatin1() + "\"\r\n");
+        range().Form_Load();
+        QCOMPARE(range().Picture1->Width(), 3195.0f);
+        QCOMPARE(range().Picture1->picture().size(), QSize(213, 268));
         writeRaw(f->filePath("picdim.dat"), "-100\r\n2000\r\n");
-        f->range->GetPicture();
-        QCOMPARE(f->range->Picture1->Height(), 2000.0f);
-        QCOMPARE(f->range->Picture1->Width(), 3195.0f);
+        range().GetPicture();
+        QCOMPARE(range().Picture1->Height(), 2000.0f);
+        QCOMPARE(range().Picture1->Width(), 3195.0f);
+        writeRaw(f->filePath("picdim.dat"), "abc\r\n1500\r\n");
+        range().GetPicture();
+        QCOMPARE(range().Picture1->Width(), 0.0f);
+        QCOMPARE(range().Picture1->Height(), 1500.0f);
         writeRaw(f->filePath("picdim.dat"), "2147483647\r\n2147483647\r\n");
-        f->range->GetPicture();
-        QCOMPARE(f->range->Picture1->width(), 32767);
-        QCOMPARE(f->range->Picture1->height(), 32767);
-        QVERIFY(f->range->Picture1->marks().width() <= 1024);
+        range().GetPicture();
+        QCOMPARE(range().Picture1->width(), 32767);
+        QCOMPARE(range().Picture1->height(), 32767);
+        QVERIFY(range().Picture1->marks().width() <= 1024);
     }
 
     void captionIsPlainText() {
         settingsfiles::writeCaption(f->folder.path(), QStringLiteral("<b>bold</b> & <i>x</i>"));
-        f->range->GetCaption();
-        QCOMPARE(f->range->Label2->text(), QStringLiteral("<b>bold</b> & <i>x</i>"));
-        QCOMPARE(f->range->Label2->textFormat(), Qt::PlainText);
+        range().GetCaption();
+        QCOMPARE(range().Label2->text(), QStringLiteral("<b>bold</b> & <i>x</i>"));
+        QCOMPARE(range().Label2->textFormat(), Qt::PlainText);
     }
 
     void everyRealWorldBitmap() {
@@ -102,11 +96,11 @@ class TargetTest : public QObject {
             const QString path = files.next();
             f->messages.messages.clear();
             settingsfiles::writePicture(f->folder.path(), path, 1500, 1500);
-            f->range->GetPicture();
+            range().GetPicture();
             const bool failed = !f->messages.messages.isEmpty();
             if (path.contains(QStringLiteral("/g/"))) {
                 QVERIFY2(!failed, qPrintable(path));
-                QVERIFY(!f->range->Picture1->picture().isNull());
+                QVERIFY(!range().Picture1->picture().isNull());
                 ++good;
             } else if (path.contains(QStringLiteral("/b/")) && failed) {
                 ++bad;
@@ -117,13 +111,13 @@ class TargetTest : public QObject {
     }
 
     void ticksKeepTheTargetInTheRoom() {
-        f->range->Form_Load();
-        f->range->Timer1.stop();
+        range().Form_Load();
+        range().Timer1.stop();
         QSet<int> lefts;
         for (int tick = 0; tick < 50; ++tick) {
-            f->range->Timer1_Timer();
-            const float left = f->range->Picture1->Left();
-            const float top = f->range->Picture1->Top();
+            range().Timer1_Timer();
+            const float left = range().Picture1->Left();
+            const float top = range().Picture1->Top();
             QVERIFY(left >= 0 && left <= 15360 - 3195);
             QVERIFY(top >= 1815 && top <= 6884);
             lefts.insert(int(left));
@@ -133,6 +127,7 @@ class TargetTest : public QObject {
     }
 
   private:
+    frmRange& range() const { return *f->range; }
     QString bitmap(QSize size, QColor colour) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
