@@ -10,9 +10,6 @@
 
 namespace {
 
-const RecordedMessage kNoPicture{"Unable to select picture.  Please try again.",
-                                 "Error:", MessageIcon::Critical};
-
 // Notes which folder the file list showed when a message came up.
 struct FolderAtMessage final : MessageBox {
     void show(const QString& text, const QString& title, MessageIcon icon) override {

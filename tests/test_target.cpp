@@ -43,10 +43,7 @@ class TargetTest : public QObject {
         settingsfiles::writePicture(f->folder.path(), f->filePath(QStringLiteral("gone.bmp")), 3000,
                                     2250);
         range().Form_Load();
-        QCOMPARE(
-            f->messages.messages,
-            (QList<RecordedMessage>{{QStringLiteral("Unable to select picture.  Please try again."),
-                                     QStringLiteral("Error:"), MessageIcon::Critical}}));
+        QCOMPARE(f->messages.messages, QList<RecordedMessage>{kNoPicture});
         QCOMPARE(range().Picture1->Width(), 3000.0f);
         QCOMPARE(range().Picture1->Height(), 2250.0f);
         QCOMPARE(range().Picture1->picture().size(), QSize(213, 268));

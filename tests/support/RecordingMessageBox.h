@@ -14,6 +14,10 @@ struct RecordedMessage {
     bool operator==(const RecordedMessage&) const = default;
 };
 
+// What the play field and the settings dialog both say of a picture they cannot take.
+inline const RecordedMessage kNoPicture{"Unable to select picture.  Please try again.",
+                                        "Error:", MessageIcon::Critical};
+
 class RecordingMessageBox final : public MessageBox {
   public:
     void show(const QString& text, const QString& title, MessageIcon icon) override {
