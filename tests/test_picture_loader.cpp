@@ -22,10 +22,6 @@ using namespace bmptest;
 
 namespace {
 
-QString suiteFolder(const QString& kind) {
-    return qEnvironmentVariable("DESKWRECK_TESTDATA") + "/bmpsuite/" + kind;
-}
-
 QStringList bitmapsIn(const QString& folder) {
     return QDir(folder).entryList({"*.bmp"}, QDir::Files, QDir::Name);
 }
@@ -66,12 +62,6 @@ bool nearStored16(QRgb shown, QRgb original, Encoding encoding) {
            near(qGreen(shown), qGreen(original), greenBits) &&
            near(qBlue(shown), qBlue(original), 5);
 }
-
-bool suiteMissing() {
-    return !QDir(suiteFolder("g")).exists();
-}
-constexpr const char* kNoSuite =
-    "the BMP suite is not beside the project (../shared/testdata/bmpsuite)";
 
 } // namespace
 
@@ -164,7 +154,7 @@ class TestPictureLoader : public QObject {
     }
 
     void suiteGoodBitmapsLoadAtTheirSize() {
-        if (suiteMissing())
+        if (!QDir(suiteFolder("g")).exists())
             QSKIP(kNoSuite);
         const QStringList names = bitmapsIn(suiteFolder("g"));
         QCOMPARE(names.size(), 27);
@@ -176,7 +166,7 @@ class TestPictureLoader : public QObject {
     }
 
     void suiteQuestionableAndBadBitmapsDoNoHarm() {
-        if (suiteMissing())
+        if (!QDir(suiteFolder("g")).exists())
             QSKIP(kNoSuite);
         for (const QString kind : {"q", "b"}) {
             const QStringList names = bitmapsIn(suiteFolder(kind));

@@ -2,6 +2,7 @@
 // it as it was, every real-world bitmap as its picture, and its jumps at each tick of Timer1.
 #include "support/PlayFieldFixture.h"
 
+#include "support/BitmapWriter.h"
 #include "support/FolderBytes.h"
 #include "support/SingleFolderWriters.h"
 
@@ -81,13 +82,11 @@ class TargetTest : public QObject {
     }
 
     void everyRealWorldBitmap() {
-        const QString suite =
-            qEnvironmentVariable("DESKWRECK_TESTDATA") + QStringLiteral("/bmpsuite");
-        if (!QDir(suite).exists())
-            QSKIP("the BMP suite is not beside the project (../shared/testdata/bmpsuite)");
+        if (!QDir(bmptest::suiteFolder("g")).exists())
+            QSKIP(bmptest::kNoSuite);
         int good = 0;
         int bad = 0;
-        QDirIterator files(suite, {QStringLiteral("*.bmp")}, QDir::Files,
+        QDirIterator files(bmptest::suiteFolder(), {QStringLiteral("*.bmp")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 
 // Bitmap files for the picture tests, written byte by byte so that every kind the loader meets
@@ -32,5 +33,13 @@ void put32(QByteArray& bytes, int offset, quint32 value);
 // A small picture of four colours that every layout holds exactly (two for 1-bit), with an odd
 // width so that its rows need padding: colour (x + 2 y) mod n at (x, y).
 QImage testPicture(int colours = 4, int width = 7, int height = 5);
+
+// The BMP suite, an extra corpus beside the project: its folder, or that of its good ("g"),
+// questionable ("q") or bad ("b") pictures. A test that finds no suite skips, saying kNoSuite.
+inline QString suiteFolder(const QString& kind = {}) {
+    return qEnvironmentVariable("DESKWRECK_TESTDATA") + "/bmpsuite/" + kind;
+}
+inline constexpr const char* kNoSuite =
+    "the BMP suite is not beside the project (../shared/testdata/bmpsuite)";
 
 } // namespace bmptest
