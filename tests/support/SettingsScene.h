@@ -16,10 +16,9 @@
 #include <memory>
 
 // What a settings dialog test stands in: an empty program folder, a player's folder not made
-// yet, a current folder holding
-// bitmaps (photo.bmp 200 x 150, SMALL.BMP 40 x 20, an unloadable broken.bmp, a text file and a
-// subfolder sub with inner.bmp 10 x 10), a play field and a message box that record, and a screen
-// at 96 dpi.
+// yet, a current folder holding bitmaps (photo.bmp 200 x 150, SMALL.BMP 40 x 20, an unloadable
+// broken.bmp, a text file and a subfolder sub with inner.bmp 10 x 10), a play field and a message
+// box that record, and a screen at 96 dpi.
 class SettingsScene {
   public:
     SettingsScene() : m_previousCurrent(QDir::currentPath()), target(folders) {
