@@ -6,7 +6,6 @@ function describe(window) {
         caption: window.caption,
         resourceClass: String(window.resourceClass),
         desktopFileName: window.desktopFileName,
-        xwayland: window.windowId !== 0 && window.windowId !== undefined,
         normal: window.normalWindow,
         dialog: window.dialog,
         utility: window.utility,
@@ -18,10 +17,14 @@ function describe(window) {
 }
 
 function report(event, window) {
-    print("deskwreck-window " + event + " " + Date.now() + " " + (window ? describe(window) : "{}"));
+    var description = window ? describe(window) : "{}";
+    print("deskwreck-window " + event + " " + Date.now() + " " + description);
 }
 
-workspace.clientAdded.connect(function (window) { report("added", window); });
-workspace.clientActivated.connect(function (window) { report("active", window); });
-workspace.clientRemoved.connect(function (window) { report("removed", window); });
+// KWin 6 names the signals after windows, KWin 5 after clients.
+function signal(name) { return workspace["window" + name] || workspace["client" + name]; }
+
+signal("Added").connect(function (window) { report("added", window); });
+signal("Activated").connect(function (window) { report("active", window); });
+signal("Removed").connect(function (window) { report("removed", window); });
 report("ready", null);

@@ -1,13 +1,24 @@
-# KWin 5.27 with Plasma's shell for the desktop runs, after desktop: a headless Wayland session
+# KWin with Plasma's shell for the desktop runs, after desktop: a headless Wayland session
 # (tests/desktops/kde_session.sh) as the player 65534, whose home is $WORK/home, driven through
 # KWin's fake input protocol and seen through spectacle and a KWin script's log of windows.
+# bookworm has KWin 5.27 on Qt 5, which takes whole scales; trixie KWin 6 on Qt 6, which takes
+# fractional ones too.
 
-KDE_PACKAGES=(kwin-wayland plasma-workspace plasma-desktop plasma-framework breeze kscreen
-              xdg-desktop-portal xdg-desktop-portal-kde xwayland dbus-user-session dbus-x11
-              dbus-bin kde-spectacle qml-module-org-kde-kirigami2 qml-module-qtquick-layouts
-              qml-module-qtquick-controls2 qml-module-qtquick2 qml-module-qtquick-window2
-              qml-module-qtgraphicaleffects qtwayland5 xdg-user-dirs libgl1-mesa-dri libxcb1
-              libcap2-bin)
+KDE_PACKAGES=(kwin-wayland plasma-workspace plasma-desktop breeze kscreen xdg-desktop-portal
+              xdg-desktop-portal-kde xwayland dbus-user-session dbus-x11 dbus-bin kde-spectacle
+              xdg-user-dirs libgl1-mesa-dri libxcb1 libcap2-bin)
+case $DESKTOP_RELEASE in
+bookworm)
+    KDE_PACKAGES+=(plasma-framework qtwayland5 qml-module-org-kde-kirigami2
+                   qml-module-qtquick-layouts qml-module-qtquick-controls2 qml-module-qtquick2
+                   qml-module-qtquick-window2 qml-module-qtgraphicaleffects)
+    KDE_SCALES=(1 2) ;;
+*)
+    KDE_PACKAGES+=(libplasma6 libkscreen-bin qml6-module-org-kde-kirigami
+                   qml6-module-qtquick-layouts qml6-module-qtquick-controls qml6-module-qtquick
+                   qml6-module-qtquick-window qml6-module-qt5compat-graphicaleffects)
+    KDE_SCALES=(1 1.5) ;;
+esac
 PLAYER_UID=65534
 GAME_OWNER=$PLAYER_UID
 KDE_HOME=$WORK/home
@@ -34,15 +45,12 @@ build_fake_input() {
         -lwayland-client
 }
 
-# kde_home: the player's home with the game installed as a player installs it, ~/Pictures
-# (where Plasma's portal saves its pictures), a tiny target, and the desktop entry by which
-# KWin trusts the input client.
+# kde_home: a new player's home with ~/Pictures (where Plasma's portal saves its pictures), the
+# desktop entry by which KWin trusts the input client, and the game copied from the build as
+# `make run` runs it, with a tiny target; nothing of the game installed.
 kde_home() {
+    rm -rf --one-file-system "$KDE_HOME"
     mkdir -p "$KDE_HOME/Pictures" "$KDE_HOME/.local/share/applications" "$SHOTS"
-    cmake --install "$BUILD_DIR" --prefix "$KDE_HOME/.local" >"$WORK/install.log"
-    GAME_DIR=$KDE_HOME/.local/lib/deskwreck
-    tiny_target
-    GAME_DIR=$KDE_HOME/.local/bin # the game is started through the install's link
     cat >"$KDE_HOME/.local/share/applications/deskwreck-tests-input.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application
@@ -53,17 +61,30 @@ X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
 DESKTOP
     cp "$SOURCE_DIR/tests/desktops/kde_session.sh" "$SOURCE_DIR/tests/desktops/kde_windows.js" \
         "$WORK/"
+    install_game
+    tiny_target
     # The session writes its logs here.
     chown $PLAYER_UID:$PLAYER_UID "$WORK"
     chown -R $PLAYER_UID:$PLAYER_UID "$KDE_HOME" "$SHOTS"
 }
 
+# install_for_player: the game installed into the player's ~/.local as a player installs it,
+# with a tiny target, and started from then on through the install's link.
+install_for_player() {
+    cmake --install "$BUILD_DIR" --prefix "$KDE_HOME/.local" >"$WORK/install.log"
+    GAME_DIR=$KDE_HOME/.local/lib/deskwreck
+    tiny_target
+    GAME_DIR=$KDE_HOME/.local/bin
+    chown -R $PLAYER_UID:$PLAYER_UID "$KDE_HOME/.local"
+}
+
 # start_kde SCALE: KWin with one output of DEVICE_W x DEVICE_H pixels at that scale, XWayland,
-# plasmashell with the test's wallpaper, and the input client. Sets LOGICAL_W/H and SESSION_PID,
-# the session's first process.
+# plasmashell with the test's wallpaper, and the input client. Sets LOGICAL_W/H, SESSION_PID,
+# the session's first process, and KWIN_PICTURES, whether KWin can picture its screen.
 start_kde() {
     KDE_SCALE=$1
-    LOGICAL_W=$((DEVICE_W / KDE_SCALE)) LOGICAL_H=$((DEVICE_H / KDE_SCALE))
+    LOGICAL_W=$(awk -v d="$DEVICE_W" -v s="$1" 'BEGIN { print int(d / s) }')
+    LOGICAL_H=$(awk -v d="$DEVICE_H" -v s="$1" 'BEGIN { print int(d / s) }')
     desktop_picture "${DEVICE_W}x$DEVICE_H" "$WORK/wallpaper.png"
     rm -f "$WORK/session.env" "$WORK/kwin.log"
     DESKTOP_LOG=$WORK/enter.log
@@ -74,8 +95,28 @@ start_kde() {
     enter_session "$SESSION_PID" "$WORK/session.env"
     start_input
     in_session mkdir -p "$SHOTS"
-    wait_for "$KDE_DEADLINE" wallpaper_shown || fail "plasmashell did not draw the wallpaper"
+    KWIN_PICTURES=no
+    if kwin_pictures; then
+        KWIN_PICTURES=yes
+        wait_for "$KDE_DEADLINE" wallpaper_shown || fail "plasmashell did not draw the wallpaper"
+    fi
 }
+
+# kwin_pictures: whether KWin offers the pictures of its screen that spectacle and Plasma's portal
+# take (its screenshot effect); where it does, once it has loaded the effect. KWin 6 has it in its
+# OpenGL scene alone, which needs a GPU's render node, and runs its QPainter scene without one.
+kwin_pictures() {
+    wait_for "$KDE_DEADLINE" screenshot_effect isEffectSupported ||
+        fail "KWin's effects do not answer"
+    [ "$(screenshot_effect isEffectSupported)" = true ] || return 1
+    wait_for "$KDE_DEADLINE" screenshot_effect_loaded ||
+        fail "KWin did not load its screenshot effect"
+}
+screenshot_effect() {
+    in_session dbus-send --session --print-reply=literal --dest=org.kde.KWin /Effects \
+        "org.kde.kwin.Effects.$1" string:screenshot 2>/dev/null | grep -oE 'true|false'
+}
+screenshot_effect_loaded() { [ "$(screenshot_effect isEffectLoaded)" = true ]; }
 
 # stop_kde: everything the session started ends with its first process.
 stop_kde() {
