@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Inside the GNOME chroot. As root (gnome-session.sh WORK WxH): the system bus GNOME Shell needs
-# and the player, then the same script as the player under a session bus of its own. As the
-# player (gnome-session.sh WORK WxH player): the desktop's settings, a headless GNOME Shell in
-# unsafe mode (which opens its Eval and Screenshot calls) on one virtual monitor of WxH device
-# pixels, and the display
-# variables for the services the bus starts, as gnome-session would set them. When the desktop
-# shows, the player's environment goes to WORK/session/env and this shell's pid to
-# WORK/session/pid.
+# Inside the GNOME chroot. As root (gnome-session.sh WORK WxH FEATURES): the system bus GNOME
+# Shell needs and the player, then the same script as the player under a session bus of its own.
+# As the player (gnome-session.sh WORK WxH FEATURES player): the desktop's settings with mutter's
+# experimental FEATURES, a headless GNOME Shell in unsafe mode (which opens its Eval and
+# Screenshot calls) on one virtual monitor of WxH device pixels, and the display variables for
+# the services the bus starts, as gnome-session would set them. When the desktop shows, the
+# player's environment goes to WORK/session/env and this shell's pid to WORK/session/pid.
 set -euo pipefail
 
 WORK=$1
 MONITOR=$2
+MUTTER_FEATURES=$3
 PLAYER_UID=1000
 WAYLAND_NAME=wayland-deskwreck
 
@@ -26,7 +26,8 @@ as_root() {
         env -i PATH=/usr/bin:/bin HOME="$WORK/home" USER=player LOGNAME=player \
         XDG_RUNTIME_DIR="/run/user/$PLAYER_UID" LIBGL_ALWAYS_SOFTWARE=1 \
         XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland \
-        DESKWRECK_SESSION="$WORK" dbus-run-session -- bash "$0" "$WORK" "$MONITOR" player
+        DESKWRECK_SESSION="$WORK" dbus-run-session -- \
+        bash "$0" "$WORK" "$MONITOR" "$MUTTER_FEATURES" player
 }
 
 shell_eval() {
@@ -34,7 +35,8 @@ shell_eval() {
         --method org.gnome.Shell.Eval "$1"
 }
 
-# No animations, notifications, screen lock or idle blanking: the pictures show the desktop at rest.
+# No animations, notifications, welcome dialog, screen lock or idle blanking: the pictures show
+# the desktop at rest.
 desktop_settings() {
     gsettings set org.gnome.desktop.background picture-uri "file://$WORK/desktop.png"
     gsettings set org.gnome.desktop.background picture-options stretched
@@ -42,6 +44,8 @@ desktop_settings() {
     gsettings set org.gnome.desktop.session idle-delay 0
     gsettings set org.gnome.desktop.screensaver lock-enabled false
     gsettings set org.gnome.desktop.notifications show-banners false
+    gsettings set org.gnome.shell welcome-dialog-last-shown-version "'999'"
+    gsettings set org.gnome.mutter experimental-features "$MUTTER_FEATURES"
 }
 
 as_player() {
@@ -51,19 +55,19 @@ as_player() {
         --wayland-display=$WAYLAND_NAME >"$WORK/session/gnome-shell.log" 2>&1 &
     shell=$!
     deadline=$((SECONDS + 180))
-    until shell_eval 'imports.ui.main.layoutManager._startingUp' 2>/dev/null | grep -qF "(true, 'false')"; do
+    until shell_eval 'Main.layoutManager._startingUp' 2>/dev/null | grep -qF "(true, 'false')"; do
         kill -0 $shell 2>/dev/null || { echo "GNOME Shell ended" >&2; exit 1; }
         [ $SECONDS -lt $deadline ] || { echo "GNOME Shell did not start" >&2; exit 1; }
         sleep 0.5
     done
     # GNOME 43 opens the overview at the end of its start.
-    until shell_eval 'imports.ui.main.overview.visible' | grep -qF "(true, 'false')"; do
-        shell_eval 'imports.ui.main.overview.hide()' >/dev/null
+    until shell_eval 'Main.overview.visible' | grep -qF "(true, 'false')"; do
+        shell_eval 'Main.overview.hide()' >/dev/null
         [ $SECONDS -lt $deadline ] || { echo "the overview stays" >&2; exit 1; }
         sleep 0.5
     done
-    display=$(shell_eval 'imports.gi.GLib.getenv("DISPLAY")' | sed -n "s/^(true, '\"\(.*\)\"')$/\1/p")
-    xauthority=$(shell_eval 'imports.gi.GLib.getenv("XAUTHORITY")' | sed -n "s/^(true, '\"\(.*\)\"')$/\1/p")
+    display=$(shell_eval 'GLib.getenv("DISPLAY")' | sed -n "s/^(true, '\"\(.*\)\"')$/\1/p")
+    xauthority=$(shell_eval 'GLib.getenv("XAUTHORITY")' | sed -n "s/^(true, '\"\(.*\)\"')$/\1/p")
     dbus-update-activation-environment WAYLAND_DISPLAY=$WAYLAND_NAME DISPLAY="$display" \
         XAUTHORITY="$xauthority" XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
     {
@@ -77,4 +81,4 @@ as_player() {
     wait
 }
 
-if [ "${3:-}" = player ]; then as_player; else as_root; fi
+if [ "${4:-}" = player ]; then as_player; else as_root; fi

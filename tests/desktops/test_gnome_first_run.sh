@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The first run on GNOME Shell 43, whose portal asks the player before a program may take
+# The first run on GNOME Shell (43 or 48), whose portal asks the player before a program may take
 # screenshots. As a Wayland client: the question answered with keys (Tab, Return: Allow), then
 # keys alone through the login and the start screen onto a field that shows the desktop as it
 # was, in a window GNOME knows as the game's. The question answered Return (Deny): the field is
@@ -16,11 +16,7 @@ GAME_SCALE=1
 screenshot "$WORK/desktop-shot.png"
 touch "$WORK/before-runs"
 
-no_pictures_left() {
-    local left
-    left=$(pictures_since "$WORK/before-runs")
-    [ -z "$left" ] || fail "$1 left pictures in the player's home: $left"
-}
+no_pictures_left() { no_pictures_since "$WORK/before-runs" "$1"; }
 # answer_question ANSWER KEY...: GNOME asks on a first run, and the keys give the answer.
 answer_question() {
     wait_for 60 question_shown || fail "GNOME asks no question before $1 on a first run"
@@ -36,7 +32,7 @@ app_id=$(focused_app_id) app=$(focused_app)
 end_game
 no_pictures_left "the first run"
 
-forget_answer
+forget_answers
 gnome_game wayland
 answer_question Deny Return
 login_by_keys
@@ -48,7 +44,7 @@ shoot_at 800 500
 end_game
 no_pictures_left "the refusal"
 
-forget_answer
+forget_answers
 gnome_game xcb
 click_ok
 answer_question "Allow, after OK" Tab Return
@@ -66,3 +62,4 @@ no_pictures_left "OK clicked while the question showed"
     fail "the play field's app id is $app_id, not org.example.Deskwreck"
 [ "$app" = '"org.example.Deskwreck.desktop"' ] ||
     fail "GNOME shows the play field as $app, not as the game's desktop entry"
+problems_told

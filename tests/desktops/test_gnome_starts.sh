@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Start after start on GNOME Shell 43, as a Wayland client and through XWayland, with a login and
-# start screen painted magenta: no field holds any of either, each matching the desktop as it was
-# before the game; and the time from the login's going to the start screen's coming, as GNOME
-# Shell saw them, beside the desktop portal's bare round trip in the same session.
+# Start after start on GNOME Shell (43 or 48), as a Wayland client and through XWayland, with a
+# login and start screen painted magenta: no field holds any of either, each matching the desktop
+# as it was before the game; and the time from the login's going to the start screen's coming, as
+# GNOME Shell saw them, beside the desktop portal's bare round trip in the same session.
 # DESKTOP_STARTS starts each way: 1 by default, 20 for the full proof.
 source "$(dirname "$0")/../lib/harness.sh" desktop gnome
 

@@ -1,7 +1,8 @@
-# GNOME Shell 43 for the desktop runs, after desktop: a headless session in a Debian 12 chroot
-# (tests/desktops/gnome-session.sh), seen and driven from outside through the shell's own calls
-# in unsafe mode: Eval for its state and for a virtual keyboard and pointer of mutter's,
-# Screenshot for pictures of the monitor. The game runs as a Wayland client or through XWayland.
+# GNOME Shell for the desktop runs, after desktop: a headless session in a chroot of
+# DESKTOP_RELEASE (tests/desktops/gnome-session.sh; bookworm: GNOME Shell 43, trixie: 48), seen and
+# driven from outside through the shell's own calls in unsafe mode: Eval for its state and for a
+# virtual keyboard and pointer of mutter's, Screenshot for pictures of the monitor. The game runs
+# as a Wayland client or through XWayland.
 
 GNOME_PACKAGES=(gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome xwayland dbus
                 dbus-x11 dbus-user-session gnome-settings-daemon gnome-session-bin
@@ -9,9 +10,16 @@ GNOME_PACKAGES=(gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome x
                 wireplumber libgl1-mesa-dri adwaita-icon-theme libglib2.0-bin python3-dbus)
 PLAYER_UID=1000
 GAME_OWNER=$PLAYER_UID
-# Mutter offers scale 2 only where the monitor stays at least 800x480 logical pixels.
-MONITOR_W=1600
-MONITOR_H=1000
+# Mutter offers scale 2 only where the monitor stays at least 800x480 logical pixels. GNOME 43
+# lays monitors out in device pixels at whole scales; GNOME 48 is run at the fractional scales
+# too, which mutter offers only with scale-monitor-framebuffer (monitors laid out in logical
+# pixels), and at 1.25 and 1.5 with whole logical sizes on 1920x1200.
+if [ "$DESKTOP_RELEASE" = bookworm ]; then
+    MONITOR_W=1600 MONITOR_H=1000 GNOME_SCALES=(1 2) MUTTER_FEATURES='[]'
+else
+    MONITOR_W=1920 MONITOR_H=1200 GNOME_SCALES=(1 1.25 1.5 2)
+    MUTTER_FEATURES="['scale-monitor-framebuffer']"
+fi
 
 # start_gnome: the session, its wallpaper a picture of the monitor's size; the session writes,
 # as the player, its environment to $WORK/session/env and a pid of its own to $WORK/session/pid
@@ -25,17 +33,25 @@ start_gnome() {
     desktop_picture ${MONITOR_W}x$MONITOR_H "$WORK/desktop.png"
     chown $PLAYER_UID:$PLAYER_UID "$WORK/shots" "$WORK/session"
     DESKTOP_LOG=$WORK/session.log
-    enter_desktop "$root" bash "$WORK/bin/gnome-session.sh" "$WORK" ${MONITOR_W}x$MONITOR_H
+    enter_desktop "$root" bash "$WORK/bin/gnome-session.sh" "$WORK" ${MONITOR_W}x$MONITOR_H \
+        "$MUTTER_FEATURES"
     wait_for 240 test -s "$WORK/session/pid" || fail "the desktop did not start"
     enter_session "$(cat "$WORK/session/pid")" "$WORK/session/env"
-    SCALE=1
+    SCALE=1 LAYOUT_SCALE=1
 }
 
-# gnome_scale SCALE: the monitor at that scale from now on.
+# gnome_scale SCALE: the monitor at that scale from now on. Mutter lays monitors out in logical
+# pixels (layout mode 1) or in device pixels; LAYOUT_SCALE is the device pixels a layout pixel
+# takes, the scale at which an X11 client shows and by which the pointer's place is divided.
 gnome_scale() {
-    echo "GNOME: $(in_session python3 "$WORK/bin/gnome-scale.py" "$1")"
-    SCALE=$1
+    local reply
+    reply=$(in_session python3 "$WORK/bin/gnome-scale.py" "$1")
+    echo "GNOME: $reply"
+    SCALE=$1 LAYOUT_SCALE=1
+    [ "${reply##* }" != 1 ] || LAYOUT_SCALE=$1
 }
+# shown_scale PLATFORM: the scale at which the game shows as a wayland or xcb client.
+shown_scale() { if [ "$1" = xcb ]; then echo "$LAYOUT_SCALE"; else echo "$SCALE"; fi; }
 
 # shell_eval JS: the value of JS in GNOME Shell, as JSON.
 shell_eval() {
@@ -89,17 +105,18 @@ gnome_type() {
 }
 
 # click X Y [BUTTON]: the pointer to that pixel of the monitor and a click there (Clutter's
-# buttons: 1 left, 3 right).
+# buttons: 1 left, 3 right). The pointer moves in layout pixels.
 click() {
     shell_eval "{ const pointer = $INPUT_JS.pointer, Clutter = imports.gi.Clutter;
-        pointer.notify_absolute_motion($NOW_JS, $1, $2);
+        pointer.notify_absolute_motion($NOW_JS, $1 / $LAYOUT_SCALE, $2 / $LAYOUT_SCALE);
         pointer.notify_button($NOW_JS, ${3:-1}, Clutter.ButtonState.PRESSED);
         pointer.notify_button($NOW_JS, ${3:-1}, Clutter.ButtonState.RELEASED); }" >/dev/null
 }
 
 # gnome_move X Y: the pointer to that pixel of the monitor.
 gnome_move() {
-    shell_eval "$INPUT_JS.pointer.notify_absolute_motion($NOW_JS, $1, $2)" >/dev/null
+    shell_eval "$INPUT_JS.pointer.notify_absolute_motion($NOW_JS,
+        $1 / $LAYOUT_SCALE, $2 / $LAYOUT_SCALE)" >/dev/null
 }
 
 # screenshot FILE: the monitor's device pixels, without the pointer.
@@ -118,9 +135,34 @@ shown_windows() { window_titles; }
 window_shown() { window_titles | grep -qF "\"$1\""; }
 focused() { [ "$(focused_title)" = "\"$1\"" ]; }
 focused_any() { local title; for title in "$@"; do focused "$title" && return 0; done; return 1; }
-# GNOME's question about screenshots is a modal dialog of the shell, with the screen dimmed.
-question_shown() { [ "$(shell_eval 'imports.ui.main.modalCount > 0')" = true ]; }
+# GNOME's question about screenshots: a modal dialog of the shell, with the screen dimmed, or on
+# GNOME 48 for an X11 client a window of the portal's, which takes the keyboard a moment after it
+# shows. question_title: its title once it has the keyboard, else null.
+QUESTION_JS='(() => {
+    const titles = [];
+    const walk = actor => {
+        if (actor.is_mapped() && actor.style_class?.startsWith("message-dialog-title"))
+            titles.push(actor.text);
+        actor.get_children().forEach(walk);
+    };
+    walk(Main.layoutManager.modalDialogGroup);
+    const focus = global.display.focus_window;
+    if (focus?.get_wm_class() === "xdg-desktop-portal-gnome")
+        titles.push(focus.get_title());
+    return titles[0] ?? null;
+})()'
+question_title() { shell_eval "$QUESTION_JS"; }
+question_shown() { [ "$(question_title)" != null ]; }
 question_gone() { ! question_shown; }
+# allow_by_keys: GNOME asks on a first run, naming the game; Tab, Return answer Allow.
+allow_by_keys() {
+    local title
+    wait_for 60 question_shown || { problem "GNOME asks no question on a first run"; return 0; }
+    title=$(question_title)
+    [ "$title" = '"Allow Deskwreck! to Take Screenshots?"' ] || problem "GNOME asks $title"
+    gnome_keys Tab Return
+    wait_for 30 question_gone || fail "the question is still shown after Tab, Return"
+}
 
 # gnome_game PLATFORM: the game as a Wayland client (wayland) or through XWayland (xcb), once
 # its login shows.
@@ -172,9 +214,11 @@ changed_around() {
 # gun_follows_pointer: a pointer move over the field brings the launcher into the gun strip
 # along the bottom of the monitor.
 gun_follows_pointer() {
+    local strip
+    strip=$(awk -v h=$STRIP_H -v s="$GAME_SCALE" 'BEGIN { print int(h * s) }')
     gnome_move $((MONITOR_W / 2 - 100)) $((MONITOR_H / 2))
     gnome_move $((MONITOR_W / 2)) $((MONITOR_H / 2))
-    wait_for 30 changed_in "${MONITOR_W}x$((STRIP_H * GAME_SCALE))+0+$((MONITOR_H - STRIP_H * GAME_SCALE))" ||
+    wait_for 30 changed_in "${MONITOR_W}x$strip+0+$((MONITOR_H - strip))" ||
         fail "no launcher in the gun strip at the bottom of the screen"
 }
 changed_in() {
@@ -182,10 +226,12 @@ changed_in() {
     [ "$(differing_pixels "$WORK/strip.png" "$WORK/desktop-shot.png" "$1")" -gt 0 ]
 }
 
-# pictures_since FILE: picture files in the player's home newer than FILE.
-pictures_since() {
-    find "$WORK/home" -type f -newer "$1" \( -iname '*.png' -o -iname '*.jpg' -o -iname '*.jpeg' \
-        -o -iname '*.bmp' -o -iname '*.webp' \)
+# no_pictures_since FILE WHAT: no picture file in the player's home is newer than FILE.
+no_pictures_since() {
+    local left
+    left=$(find "$WORK/home" -type f -newer "$1" \( -iname '*.png' -o -iname '*.jpg' \
+        -o -iname '*.jpeg' -o -iname '*.bmp' -o -iname '*.webp' \))
+    [ -z "$left" ] || problem "$2 left pictures in the player's home: $left"
 }
 
 # click_ok: a left click on the login's OK button (495, 1020 twips, 1140 x 390, at 15 twips a
@@ -205,6 +251,22 @@ focused_app() {
     shell_eval 'imports.gi.Shell.WindowTracker.get_default().get_window_app(global.display.focus_window)?.get_id() ?? null'
 }
 
+# install_for_player: the game installed as a player installs it, under ~/.local, its program
+# folder holding the tiny target, once GNOME Shell lists it as its menu does (a few seconds on);
+# it is started through the install's link.
+install_for_player() {
+    cmake --install "$BUILD_DIR" --prefix "$WORK/home/.local" >"$WORK/install.log"
+    GAME_DIR=$WORK/home/.local/lib/deskwreck
+    tiny_target
+    chown -R $PLAYER_UID:$PLAYER_UID "$WORK/home"
+    GAME_DIR=$WORK/home/.local/bin
+    wait_for 60 game_listed || fail "GNOME Shell does not list the installed game"
+}
+game_listed() {
+    [ "$(shell_eval 'Shell.AppSystem.get_default()
+        .lookup_app("org.example.Deskwreck.desktop") !== null')" = true ]
+}
+
 # install_desktop_entry: the game's desktop entry, as an install puts it, in the player's home.
 install_desktop_entry() {
     mkdir -p "$WORK/home/.local/share/applications"
@@ -213,14 +275,46 @@ install_desktop_entry() {
     chown -R $PLAYER_UID:$PLAYER_UID "$WORK/home"
 }
 
-# permission CALL ARG...: a call on the portal's permission store for screenshots: the player's
-# answer to GNOME's question, for a program whose id the portal cannot tell (every program
-# started in this session).
+# permission CALL ARG...: a call on the portal's permission store for screenshots, which keeps
+# the player's answers to GNOME's question by program id: '' for a program whose id the portal
+# cannot tell.
 permission() {
     in_session gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
         --object-path /org/freedesktop/impl/portal/PermissionStore \
-        --method "org.freedesktop.impl.portal.PermissionStore.$1" "${@:2}" >/dev/null
+        --method "org.freedesktop.impl.portal.PermissionStore.$1" screenshot "${@:2}"
 }
-# forget_answer: the answer is forgotten, as before a first run; grant_screenshots ANSWER.
-forget_answer() { permission DeletePermission screenshot screenshot ''; }
-grant_screenshots() { permission SetPermission screenshot true screenshot '' "['$1']"; }
+# grant_screenshots ANSWER: the answer kept for the game under either id a portal knows it by.
+grant_screenshots() {
+    local id
+    for id in '' org.example.Deskwreck; do
+        permission SetPermission true screenshot "$id" "['$1']" >/dev/null
+    done
+}
+# forget_answers: no answer is kept for any program.
+forget_answers() {
+    local reply
+    reply=$(permission Delete screenshot 2>&1) || [[ $reply == *NotFound* ]] ||
+        fail "the permission store keeps its answers: $reply"
+}
+# answers: the answers kept, as {'org.example.Deskwreck': ['yes']}.
+answers() {
+    local reply
+    reply=$(permission Lookup screenshot 2>&1) || reply="({}, none)"
+    reply=${reply#(}
+    echo "${reply%%\}, *}}"
+}
+
+# portal_names_programs: the desktop portal takes a program's id from its Registry call
+# (xdg-desktop-portal 1.18 and later), so that the player's answer is the game's alone.
+portal_names_programs() {
+    local interfaces
+    interfaces=$(in_session gdbus introspect --session --dest org.freedesktop.portal.Desktop \
+        --object-path /org/freedesktop/portal/desktop)
+    grep -qF 'interface org.freedesktop.host.portal.Registry' <<<"$interfaces"
+}
+
+# problem TEXT: something wrong with the start RUN_NAME, told at the test's end (problems_told)
+# while the test goes on to what else it can check.
+PROBLEMS=()
+problem() { PROBLEMS+=("${RUN_NAME:+$RUN_NAME: }$*"); echo "PROBLEM: ${PROBLEMS[-1]}" >&2; }
+problems_told() { [ ${#PROBLEMS[@]} -eq 0 ] || fail "$(printf '%s; ' "${PROBLEMS[@]}")"; }
