@@ -23,7 +23,7 @@ play() {
     [ -z "$FIRST_RUNS" ] || forget_answers
     screenshot "$WORK/desktop-shot.png"
     touch "$WORK/before-$name"
-    calls=$(screenshot_calls)
+    calls=$(screenshot_calls portal)
     GAME_LOG=$WORK/game-$name.log
     gnome_game "$1"
     [ -z "$FIRST_RUNS" ] || allow_by_keys
@@ -36,7 +36,7 @@ play() {
         problem "the answer is kept as $(answers)"
     end_game
     no_pictures_since "$WORK/before-$name" "the start"
-    calls=$(($(screenshot_calls) - calls))
+    calls=$(($(screenshot_calls portal) - calls))
     [ $calls = 1 ] || problem "$calls Screenshot calls to the portal, not 1"
 }
 
@@ -44,7 +44,7 @@ install_game
 tiny_target
 magenta_dialogs
 start_gnome
-count_screenshot_calls
+start_call_count
 FIRST_RUNS=
 if portal_names_programs; then FIRST_RUNS=1; else grant_screenshots yes; fi
 for START in build-tree installed; do

@@ -45,12 +45,16 @@ enter_session() {
                 env -i "${environment[@]}")
 }
 
-# count_screenshot_calls: from now on each call for a screenshot on the desktop portal is logged,
-# and screenshot_calls says how many came.
-count_screenshot_calls() {
-    in_session dbus-monitor --session \
-        "type='method_call',interface='org.freedesktop.portal.Screenshot',member='Screenshot'" \
+# start_call_count: from now on the session's Screenshot calls are logged: the game's to the
+# portal and the portal's to its back end.
+start_call_count() {
+    local call="type='method_call',member='Screenshot',interface='org.freedesktop"
+    in_session dbus-monitor --session "$call.portal.Screenshot'" "$call.impl.portal.Screenshot'" \
         >"$WORK/calls.log" 2>&1 &
     wait_for 120 grep -q NameLost "$WORK/calls.log" || fail "dbus-monitor does not listen"
 }
-screenshot_calls() { grep -c 'member=Screenshot$' "$WORK/calls.log" || true; }
+# screenshot_calls INTERFACE: the Screenshot calls so far on org.freedesktop.INTERFACE.Screenshot:
+# the game's to the portal (portal), the portal's to the back end (impl.portal).
+screenshot_calls() {
+    grep -c "interface=org.freedesktop.$1.Screenshot; member=Screenshot$" "$WORK/calls.log" || true
+}
