@@ -31,6 +31,11 @@ class PortalDesktopSource final : public DesktopSource {
     // How long a portal that has not found the game's desktop entry is given to find it.
     static constexpr int kRegisterAttempts = 20;
     static constexpr int kRegisterRetryMs = 100;
+    // A refusal within this time, with no answer stored, was given without the player; the
+    // question is then put again after kAskAgainMs, at most kAskAgainTimes times.
+    static constexpr int kUnaskedMs = 1500;
+    static constexpr int kAskAgainMs = 1000;
+    static constexpr int kAskAgainTimes = 15;
 
     explicit PortalDesktopSource(QDBusConnection bus, int timeoutMs = timeoutFromEnvironment());
     ~PortalDesktopSource() override;
@@ -66,10 +71,11 @@ class PortalDesktopSource final : public DesktopSource {
     void registerAppId(int attemptsLeft);
     void checkForQuestion(const QString& appId);
     void askBackendsWhetherTheyAsk(std::function<void(bool)> then);
-    void lookUpPermission(const QString& appId);
+    void lookUpAnswer(std::function<void(bool)> then);
     void checksDone(bool questionNeeded);
     void askIfNeeded();
     void askOnBehalfOf(const QString& focusedWindow);
+    void askAgainIfUnasked(bool answered, const QString& focusedWindow);
     void questionSettled();
     void requestPicture();
     void afterWindowManagerLetGo(QElapsedTimer waiting, std::function<void()> then);
@@ -83,6 +89,8 @@ class PortalDesktopSource final : public DesktopSource {
     enum class Checks { NotStarted, Running, Done };
     Checks m_checks = Checks::NotStarted;
     bool m_questionNeeded = false;
+    QString m_appId; // as the portal knows the game
+    int m_questionsLeft = kAskAgainTimes;
     std::optional<QString> m_focusedWindow; // once the login has the focus
     bool m_preparing = false;     // the login has the focus, and its question is not settled
     bool m_questionOpen = false;  // the question's request has had no answer

@@ -73,9 +73,10 @@ void PortalDesktopSource::registerAppId(int attemptsLeft) {
 }
 
 void PortalDesktopSource::checkForQuestion(const QString& appId) {
-    askBackendsWhetherTheyAsk([this, appId](bool asks) {
+    m_appId = appId;
+    askBackendsWhetherTheyAsk([this](bool asks) {
         if (asks)
-            lookUpPermission(appId);
+            lookUpAnswer([this](bool answered) { checksDone(!answered); });
         else
             checksDone(false);
     });
@@ -139,18 +140,18 @@ void PortalDesktopSource::askBackendsWhetherTheyAsk(std::function<void(bool)> th
     });
 }
 
-void PortalDesktopSource::lookUpPermission(const QString& appId) {
+// Whether the player's answer is stored, "yes" or "no": a stored "no" is a refusal the portal
+// gives at once, without a question.
+void PortalDesktopSource::lookUpAnswer(std::function<void(bool)> then) {
     QDBusMessage call = QDBusMessage::createMethodCall(kPermissionStore, kPermissionStorePath,
                                                        kPermissionStore, QStringLiteral("Lookup"));
     call << QStringLiteral("screenshot") << QStringLiteral("screenshot");
-    whenAnswered(m_bus, call, &m_context, [this, appId](const QDBusMessage& reply) {
+    whenAnswered(m_bus, call, &m_context, [this, then](const QDBusMessage& reply) {
         QMap<QString, QStringList> permissions;
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             qvariant_cast<QDBusArgument>(reply.arguments().at(0)) >> permissions;
-        // A stored "no" is a refusal the portal gives at once, without a question.
-        const QStringList stored = permissions.value(appId);
-        checksDone(!stored.contains(QStringLiteral("yes")) &&
-                   !stored.contains(QStringLiteral("no")));
+        const QStringList stored = permissions.value(m_appId);
+        then(stored.contains(QStringLiteral("yes")) || stored.contains(QStringLiteral("no")));
     });
 }
 
@@ -161,16 +162,42 @@ void PortalDesktopSource::askOnBehalfOf(const QString& focusedWindow) {
         return;
     }
     m_questionOpen = true;
+    QElapsedTimer asked;
+    asked.start();
     // No time limit, no Close: a closed request may still come back with a picture that could
     // then not be deleted, and the question stays on the screen whatever the game does.
     m_requests.push_back(std::make_unique<PortalScreenshotRequest>(
-        m_bus, focusedWindow, 0, [this](std::optional<QString> path) {
+        m_bus, focusedWindow, 0, [this, focusedWindow, asked](std::optional<QString> path) {
             if (path)
                 deletePortalFile(*path);
             m_questionOpen = false;
             m_questionDone.start();
-            questionSettled();
+            if (path || asked.elapsed() >= kUnaskedMs) {
+                questionSettled();
+                return;
+            }
+            lookUpAnswer([this, focusedWindow](bool answered) {
+                askAgainIfUnasked(answered, focusedWindow);
+            });
         }));
+}
+
+// GNOME Shell puts the question only for the application of the focused window, and ties a
+// window to a desktop entry written a moment before (the game's own, on its first start from a
+// copy that is not installed) only seconds later; until then the portal refuses at once and
+// stores nothing. The question is put again while the login keeps the focus.
+void PortalDesktopSource::askAgainIfUnasked(bool answered, const QString& focusedWindow) {
+    if (answered || m_ready || m_questionsLeft <= 0) {
+        questionSettled();
+        return;
+    }
+    --m_questionsLeft;
+    QTimer::singleShot(kAskAgainMs, &m_context, [this, focusedWindow] {
+        if (m_ready)
+            questionSettled();
+        else
+            askOnBehalfOf(focusedWindow);
+    });
 }
 
 void PortalDesktopSource::questionSettled() {

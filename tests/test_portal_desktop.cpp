@@ -60,6 +60,7 @@ class PortalDesktopTest : public QObject {
     void noAnswerInTimeIsGivenUp();
     void noPortal();
     void firstRunAsksOnBehalfOfTheFocusedWindow();
+    void questionRefusedWithoutThePlayerIsPutAgain();
     void storedAnswerAsksNothing();
     void desktopsThatNeverAskGetOneRequest();
     void pictureWaitsForTheQuestionOpen();
@@ -172,6 +173,27 @@ void PortalDesktopTest::firstRunAsksOnBehalfOfTheFocusedWindow() {
         QCOMPARE(portal.calls.last(), QStringLiteral("Screenshot "));
         QCOMPARE(desktop.grab(), screenPicture());
     }
+}
+
+void PortalDesktopTest::questionRefusedWithoutThePlayerIsPutAgain() {
+    const QStringList question{"Lookup", "Screenshot x11:4a0001"};
+    {
+        // GNOME Shell refuses twice at once, storing nothing, until it ties the login to the game.
+        auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
+        portal.unaskedQuestions = 2;
+        desktop.prepare(QStringLiteral("x11:4a0001"));
+        QTRY_COMPARE_WITH_TIMEOUT(portal.permission, QStringLiteral("yes"), 20000);
+        QCOMPARE(portal.calls, afterRegistering(question + question + question));
+        QVERIFY(capture(desktop));
+        QCOMPARE(desktop.grab(), screenPicture());
+    }
+    // OK pressed meanwhile: the picture is asked for at once, and no question follows.
+    auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
+    portal.unaskedQuestions = 1;
+    desktop.prepare(QStringLiteral("x11:4a0001"));
+    QTRY_COMPARE(portal.calls.size(), registered().size() + 2);
+    QVERIFY(capture(desktop));
+    QCOMPARE(portal.calls, afterRegistering(question + QStringList{"Lookup", "Screenshot "}));
 }
 
 void PortalDesktopTest::storedAnswerAsksNothing() {

@@ -149,13 +149,15 @@ void FakePortal::screenshot(const QDBusMessage& message) {
         answer = Answer::Picture;
     } else if (answer == Answer::OnlyWithParent) {
         const bool asks = permission.isEmpty() && !parent.isEmpty() && m_question.isEmpty();
-        if (asks && !holdsQuestion)
+        const bool unasked = asks && unaskedQuestions > 0 && unaskedQuestions--;
+        if (asks && !unasked && !holdsQuestion)
             permission = QStringLiteral("yes");
-        if (asks && holdsQuestion)
+        if (asks && !unasked && holdsQuestion)
             m_question = path;
-        answer = permission == QLatin1String("yes")  ? Answer::Picture
-                 : permission == QLatin1String("no") ? Answer::Refused
-                                                     : Answer::Nothing;
+        answer = unasked                              ? Answer::Refused
+                 : permission == QLatin1String("yes") ? Answer::Picture
+                 : permission == QLatin1String("no")  ? Answer::Refused
+                                                      : Answer::Nothing;
     }
     if (answerDelayMs > 0)
         QTimer::singleShot(answerDelayMs, this,

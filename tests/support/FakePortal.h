@@ -55,6 +55,9 @@ class FakePortal final : public QDBusVirtualObject {
     Answer answer = Answer::Picture;
     bool offersRegistry = true;
     int registerRefusals = 0; // Register calls refused as by a portal yet to find the entry
+    // Questions refused at once, nothing stored, as GNOME Shell refuses them for a window it does
+    // not yet tie to the game's desktop entry.
+    int unaskedQuestions = 0;
     std::optional<uint> backendVersion = 2;
     QString permission;         // stored for org.example.Deskwreck: "yes", "no" or nothing
     bool holdsQuestion = false; // the question waits for answerQuestion()
