@@ -4,7 +4,7 @@
 # session, with a login and start screen painted magenta: keys alone from the login to a field
 # that shows the desktop as it was before the game, pixel for pixel outside the game's own
 # controls (in blocks where mutter scales an X11 client up), a gun strip along the bottom of the
-# screen, one Screenshot call to the portal, no picture file left, and a right click ending the
+# screen, one Screenshot call to the portal for the picture, no picture file left, and a right click ending the
 # game. Where the portal tells programs apart by their Registry call (GNOME 48's), every start is
 # a first run, started as `make run` starts it (a copy of the build, which provides its own desktop
 # entry) and as installed under ~/.local: GNOME's question names the game, Tab and Return answer
@@ -26,7 +26,12 @@ play() {
     calls=$(screenshot_calls portal)
     GAME_LOG=$WORK/game-$name.log
     gnome_game "$1"
-    [ -z "$FIRST_RUNS" ] || allow_by_keys
+    if [ -n "$FIRST_RUNS" ]; then
+        # The question is a request of its own, made while the login has the focus.
+        allow_by_keys
+        [ "$(screenshot_calls portal)" -gt "$calls" ] || problem "the question came without a call"
+        calls=$(screenshot_calls portal)
+    fi
     login_by_keys
     wait_for 60 field_shot_shows_desktop "$name" "$WORK/desktop-shot.png" "$GAME_SCALE" $block \
         $most || problem "the field does not show the desktop"
@@ -37,7 +42,7 @@ play() {
     end_game
     no_pictures_since "$WORK/before-$name" "the start"
     calls=$(($(screenshot_calls portal) - calls))
-    [ $calls = 1 ] || problem "$calls Screenshot calls to the portal, not 1"
+    [ $calls = 1 ] || problem "$calls Screenshot calls to the portal for the picture, not 1"
 }
 
 install_game

@@ -36,11 +36,12 @@ session_alive() {
 }
 
 # enter_session PID ENV_FILE: in_session runs a command as the player in the session whose first
-# process is PID, with the environment the session left in ENV_FILE.
+# process is PID, with the environment the session left in ENV_FILE, in the test's folder (a
+# folder of the machine's, missing in the chroot, would fail Fontconfig's relative paths).
 enter_session() {
     local environment
     mapfile -t environment <"$2"
-    IN_SESSION=(nsenter --target "$1" --mount --net --pid --root
+    IN_SESSION=(nsenter --target "$1" --mount --net --pid --root --wd="$WORK"
                 setpriv --reuid="$PLAYER_UID" --regid="$PLAYER_UID" --clear-groups
                 env -i "${environment[@]}")
 }
