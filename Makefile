@@ -2,7 +2,8 @@
 # make run    installs what is missing, builds and starts the game
 # make test   installs what is missing, builds and runs every test
 # make test-desktops   installs what is missing, builds and runs the game in real GNOME and KDE
-#                      Plasma sessions, each in a Debian 12 chroot made once and cached (needs root)
+#                      Plasma sessions of Debian 12 and 13 (DESKTOP_RELEASES), each in a chroot made
+#                      once and cached, the Debian 13 ones with the game built on Debian 13 (needs root)
 # make test-release RELEASE=trixie   runs make test (or RELEASE_TARGET) on another Debian release,
 #                                    in a minimal system of it made once and cached (needs root)
 # make fuzz   builds the fuzz targets with clang in build-fuzz and runs each for FUZZ_SECONDS
@@ -42,9 +43,11 @@ run: all
 test: test-deps all
 	ctest --test-dir $(BUILD) --output-on-failure $(CTEST_FLAGS)
 
+DESKTOP_RELEASES ?= bookworm trixie
+
 test-desktops: test-deps all
 	$(if $(filter 0,$(shell id -u)),,sudo) env BUILD_DIR=$(abspath $(BUILD)) SOURCE_DIR=$(CURDIR) \
-		bash tests/desktops/run.sh
+		DESKTOP_RELEASES="$(DESKTOP_RELEASES)" bash tests/desktops/run.sh
 
 RELEASE ?= trixie
 RELEASE_TARGET ?= test

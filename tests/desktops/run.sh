@@ -10,7 +10,7 @@ set -euo pipefail
 export SOURCE_DIR
 machine=$(. /etc/os-release && echo "$VERSION_CODENAME")
 failed=()
-for release in ${DESKTOP_RELEASES:-bookworm}; do
+for release in ${DESKTOP_RELEASES:-bookworm trixie}; do
     if [ "$release" = "$machine" ]; then
         build=$BUILD_DIR
     else
