@@ -33,14 +33,13 @@ QString quoted(const QString& argument) {
     return quoted + QLatin1Char('"');
 }
 
-QByteArray entryTemplate() {
-    QFile file(QStringLiteral(":/desktop/%1.in").arg(fileName()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray entryTemplate() {
+    return contents(QStringLiteral(":/desktop/%1.in").arg(fileName()));
 }
 
 bool write(const QString& path, const QByteArray& text) {

@@ -35,19 +35,6 @@ picture_files() {
     done | sort
 }
 
-# screenshot_calls INTERFACE: the Screenshot calls so far on org.freedesktop.INTERFACE.Screenshot:
-# the game's to the portal (portal), the portal's to Plasma's back end (impl.portal).
-screenshot_calls() {
-    grep -c "interface=org.freedesktop.$1.Screenshot; member=Screenshot$" "$WORK/calls.log" || true
-}
-
-start_call_count() {
-    local call="type='method_call',member='Screenshot',interface='org.freedesktop"
-    in_session dbus-monitor --session "$call.portal.Screenshot'" "$call.impl.portal.Screenshot'" \
-        >"$WORK/calls.log" 2>&1 &
-    wait_for "$KDE_DEADLINE" grep -q NameLost "$WORK/calls.log" || fail "dbus-monitor does not listen"
-}
-
 # play NAME PLATFORM BLOCK MOST: one start of the game, keys only, from the login to the field,
 # of whose pixels (of whose blocks of BLOCK) no more than MOST may differ from the desktop's
 # (field_shows_desktop). What can still be seen once a check has failed is seen before the run
