@@ -156,13 +156,34 @@ wayland_game() {
     if [ "$1" = xcb ]; then DISPLAY=$SWAY_DISPLAY start_game xcb; else start_game wayland; fi
 }
 
-# sway_window NAME: waits until sway shows a window with that title.
-sway_window() {
-    wait_for 60 sway_shows "$1" || fail "sway shows no window named $1"
+# sway_focused NAME: the window with the keyboard focus has that title; sway_focused_title
+# prints it.
+sway_focused() { [ "$(sway_focused_title)" = "$1" ]; }
+sway_focused_title() {
+    as_sway_user env SWAYSOCK="$SWAYSOCK" swaymsg -t get_tree -r 2>/dev/null | python3 -c '
+import json, sys
+def focused(node):
+    if node.get("focused"):
+        return node.get("name")
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        name = focused(child)
+        if name is not None:
+            return name
+print(focused(json.load(sys.stdin)) or "")'
 }
-sway_shows() {
-    as_sway_user env SWAYSOCK="$SWAYSOCK" swaymsg -t get_tree -r 2>/dev/null |
-        grep -q "\"name\": \"$1\""
+
+# return_on WINDOW NEXT: Return once WINDOW has the keyboard focus, then NEXT has it. A key
+# typed on a loaded machine can go before the window had the focus: Return again while WINDOW
+# still holds it 20 s on.
+return_on() {
+    local attempt
+    wait_for 60 sway_focused "$1" || fail "$1 has not the keyboard focus: \"$(sway_focused_title)\" has"
+    keys Return
+    for attempt in 1 2; do
+        wait_for 20 sway_focused "$2" && return 0
+        sway_focused "$1" && { echo "Return again: $1 kept the focus" >&2; keys Return; }
+    done
+    wait_for 60 sway_focused "$2" || fail "no $2 with the keyboard focus after Return on $1"
 }
 
 # start_refusing_portal MODE: in place of the real portal, tests/fake_portal answering every
@@ -212,10 +233,9 @@ wayland_enter_field() {
     sleep 0.2
     output_shot "$OUTPUT" "$WORK/desktop-$OUTPUT.png"
     wayland_game "$1"
-    sway_window Login
-    keys Return
-    sway_window 'Deskwreck!'
-    keys Return
+    return_on Login 'Deskwreck!'
+    # The field covers the start screen, which stays open behind it.
+    return_on 'Deskwreck!' Form1
     rm -f "$WORK/field-$OUTPUT-$1.png" "$WORK/field-before.png"
     wait_for 60 wayland_field_shown "$1" || fail "$1 on $OUTPUT: the play field does not show"
 }
