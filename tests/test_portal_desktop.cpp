@@ -187,13 +187,22 @@ void PortalDesktopTest::questionRefusedWithoutThePlayerIsPutAgain() {
         QVERIFY(capture(desktop));
         QCOMPARE(desktop.grab(), screenPicture());
     }
-    // OK pressed meanwhile: the picture is asked for at once, and no question follows.
-    auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent);
+    // OK pressed while the refusal is being looked into: the picture is asked for at once, and
+    // no question follows; the portal leaves it unanswered, as GNOME does a refused window's.
+    auto&& [portal, desktop] = scene(FakePortal::Answer::OnlyWithParent, 3000);
     portal.unaskedQuestions = 1;
+    portal.holdsLookups = true;
     desktop.prepare(QStringLiteral("x11:4a0001"));
-    QTRY_COMPARE(portal.calls.size(), registered().size() + 2);
-    QVERIFY(capture(desktop));
-    QCOMPARE(portal.calls, afterRegistering(question + QStringList{"Lookup", "Screenshot "}));
+    QTRY_COMPARE(portal.calls, afterRegistering({"Lookup"}));
+    portal.answerLookups();
+    portal.holdsLookups = true; // the game's next look-up waits: no event is handled in between
+    QTRY_COMPARE(portal.calls, afterRegistering(question + QStringList{"Lookup"}));
+    bool ready = false;
+    desktop.capture(QGuiApplication::primaryScreen(), [&ready] { ready = true; });
+    portal.answerLookups();
+    QTRY_VERIFY(ready);
+    QTRY_COMPARE(portal.calls,
+                 afterRegistering(question + QStringList{"Lookup", "Screenshot ", "Close"}));
 }
 
 void PortalDesktopTest::storedAnswerAsksNothing() {

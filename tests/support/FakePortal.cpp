@@ -111,6 +111,19 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
 
 void FakePortal::lookUp(const QDBusMessage& message) {
     record(QStringLiteral("Lookup"));
+    if (holdsLookups)
+        m_lookups << message;
+    else
+        answerLookup(message);
+}
+
+void FakePortal::answerLookups() {
+    holdsLookups = false;
+    for (const QDBusMessage& message : std::exchange(m_lookups, {}))
+        answerLookup(message);
+}
+
+void FakePortal::answerLookup(const QDBusMessage& message) {
     if (permission.isEmpty()) {
         m_bus.send(
             message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), {}));

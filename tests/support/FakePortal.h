@@ -61,6 +61,7 @@ class FakePortal final : public QDBusVirtualObject {
     std::optional<uint> backendVersion = 2;
     QString permission;         // stored for org.example.Deskwreck: "yes", "no" or nothing
     bool holdsQuestion = false; // the question waits for answerQuestion()
+    bool holdsLookups = false;  // the permission store answers at answerLookups()
     int answerDelayMs = 0;      // answers then, a Close or not
     // What the game asked, in order: "Register <id>", "Lookup", "Screenshot <parent>", "Close".
     // Versions asked of the back end are not listed.
@@ -70,6 +71,8 @@ class FakePortal final : public QDBusVirtualObject {
 
     // Answers the question held, as the player would.
     void answerQuestion(bool allow);
+    // Answers the Lookup calls held, and those to come at once.
+    void answerLookups();
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -78,6 +81,7 @@ class FakePortal final : public QDBusVirtualObject {
     void record(const QString& call);
     void screenshot(const QDBusMessage& message);
     void lookUp(const QDBusMessage& message);
+    void answerLookup(const QDBusMessage& message);
     void version(const QDBusMessage& message);
     void answerPicture(const QString& requestPath, Answer answer);
     void respond(const QString& requestPath, uint response, const QString& file);
@@ -88,4 +92,5 @@ class FakePortal final : public QDBusVirtualObject {
     QTemporaryDir m_folder;
     bool m_ownsConnection = false;
     QString m_question; // the request path of the question showing
+    QList<QDBusMessage> m_lookups;
 };
