@@ -24,9 +24,7 @@ wayland_start_once() { # wayland_start_once PLATFORM RUN: milliseconds, or nothi
     window_events "$events"
     sleep 0.3
     wayland_game "$1"
-    sway_window Login
-    keys Return
-    sway_window 'Deskwreck!'
+    return_on Login 'Deskwreck!'
     sleep 0.3
     kill "$GAME_PID" 2>/dev/null || true
     wait "$GAME_PID" 2>/dev/null || true
