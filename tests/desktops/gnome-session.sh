@@ -48,18 +48,32 @@ desktop_settings() {
     gsettings set org.gnome.mutter experimental-features "$MUTTER_FEATURES"
 }
 
-as_player() {
-    local deadline display xauthority shell
-    desktop_settings
+# start_shell: GNOME Shell started, false when it has not ended its start within a minute.
+start_shell() {
+    local deadline=$((SECONDS + 60))
     gnome-shell --wayland --headless --virtual-monitor "$MONITOR" --unsafe-mode \
-        --wayland-display=$WAYLAND_NAME >"$WORK/session/gnome-shell.log" 2>&1 &
+        --wayland-display=$WAYLAND_NAME >>"$WORK/session/gnome-shell.log" 2>&1 &
     shell=$!
-    deadline=$((SECONDS + 180))
     until shell_eval 'Main.layoutManager._startingUp' 2>/dev/null | grep -qF "(true, 'false')"; do
         kill -0 $shell 2>/dev/null || { echo "GNOME Shell ended" >&2; exit 1; }
-        [ $SECONDS -lt $deadline ] || { echo "GNOME Shell did not start" >&2; exit 1; }
+        [ $SECONDS -lt $deadline ] || return 1
         sleep 0.5
     done
+}
+
+as_player() {
+    local deadline display xauthority shell attempt
+    desktop_settings
+    # GNOME Shell 43 now and then never ends its start (in about one start in four on a loaded
+    # machine); a start that takes a minute is given up for a new one, twice at most.
+    for attempt in 1 2 3; do
+        start_shell && break
+        echo "GNOME Shell did not start within a minute (attempt $attempt)" >&2
+        kill $shell 2>/dev/null || true
+        wait $shell 2>/dev/null || true
+        [ $attempt -lt 3 ] || { echo "GNOME Shell did not start" >&2; exit 1; }
+    done
+    deadline=$((SECONDS + 180))
     # GNOME 43 opens the overview at the end of its start.
     until shell_eval 'Main.overview.visible' | grep -qF "(true, 'false')"; do
         shell_eval 'Main.overview.hide()' >/dev/null
