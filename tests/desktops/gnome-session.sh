@@ -64,8 +64,8 @@ start_shell() {
 as_player() {
     local deadline display xauthority shell attempt
     desktop_settings
-    # GNOME Shell 43 now and then never ends its start (in about one start in four on a loaded
-    # machine); a start that takes a minute is given up for a new one, twice at most.
+    # GNOME Shell 43 now and then never ends its start (2 of 11 starts on one day here); one
+    # that takes a minute is given up for a new one, twice at most.
     for attempt in 1 2 3; do
         start_shell && break
         echo "GNOME Shell did not start within a minute (attempt $attempt)" >&2
